@@ -1,11 +1,29 @@
 #include "mail/SendLogWriter.h"
 
+#include "platform/FileErrorText.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kFlushIntervalMs = 1000;
+
+// One write to the file descriptor: the bytes written, or -1 with the system's error number in
+// error (a write that takes nothing counts as an I/O error).
+qint64 writeOnce(int descriptor, const char* data, qint64 length, int& error)
+{
+    ssize_t written = 0;
+    do
+        written = ::write(descriptor, data, size_t(length));
+    while (written < 0 && errno == EINTR);
+    if (written > 0)
+        return written;
+    error = written < 0 ? errno : EIO;
+    return -1;
+}
 
 } // namespace
 
@@ -78,11 +96,13 @@ void SendLogWriter::flush()
     m_sinceFlush.restart();
     if (m_failed || m_buffer.isEmpty())
         return;
-    // A short write is retried, so the second attempt reports the system's reason.
+    // A short write is retried, so the second attempt reports the system's reason. The file is
+    // written past QFile, whose text for the error loses its number.
     for (qsizetype done = 0; done < m_buffer.size();) {
-        const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
-        if (written <= 0)
-            return fail(done);
+        int error = 0;
+        const qint64 written = writeOnce(m_file.handle(), m_buffer.constData() + done, m_buffer.size() - done, error);
+        if (written < 0)
+            return fail(done, error);
         done += written;
     }
     const qsizetype lineEnd = m_buffer.lastIndexOf("\r\n");
@@ -92,10 +112,10 @@ void SendLogWriter::flush()
     m_buffer.clear();
 }
 
-void SendLogWriter::fail(qsizetype writtenOfBuffer)
+void SendLogWriter::fail(qsizetype writtenOfBuffer, int systemError)
 {
     m_failed = true;
-    m_error = m_file.errorString();
+    m_error = FileErrorText(systemError);
     // Cut back to the last complete line, also one written by an earlier flush when an open
     // entry went out after it; making a file shorter needs no room.
     const qsizetype lineEnd = writtenOfBuffer < 2 ? -1 : m_buffer.lastIndexOf("\r\n", writtenOfBuffer - 2);

@@ -11,7 +11,7 @@
 // inside a piece (a server's reply may hold CR, ESC or NUL) are written as blanks, so only the
 // line ends break lines. After the first failed write (a full disk) the file is cut back to its
 // last complete line, nothing more is written, failed() stays true and errorString() holds the
-// system's reason. Lives in the run's thread.
+// reason (FileErrorText). Lives in the run's thread.
 class SendLogWriter {
 public:
     // Opens path for appending; emptyFirst empties an existing file (the fallback log). False
@@ -39,7 +39,7 @@ public:
 
 private:
     void append(const QString& text, bool endsLine);
-    void fail(qsizetype writtenOfBuffer);
+    void fail(qsizetype writtenOfBuffer, int systemError);
 
     QFile m_file;
     QByteArray m_buffer;

@@ -1,5 +1,6 @@
 #include "platform/StagedFile.h"
 
+#include "platform/FileErrorText.h"
 #include "platform/PrivateFiles.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int kNameAttempts = 100;
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return FileErrorText(errno);
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -514,8 +512,8 @@ TEST(SendRun, LogWriteFailureEndsTheRunInOrder)
     }
     EXPECT_EQ(result, SendResult::LogIncomplete);
     EXPECT_EQ(reporter.results, QList<SendResult>{SendResult::LogIncomplete});
-    // The system's reason reaches the window (here the file size limit: EFBIG).
-    EXPECT_EQ(reporter.details, QStringList{QString::fromLocal8Bit(strerror(EFBIG))});
+    // The reason reaches the window (here the file size limit: EFBIG).
+    EXPECT_EQ(reporter.details, QStringList{kFileSizeLimitReason});
     // The first mail's entry did not fit, so no mail went out, and the run ends in order.
     EXPECT_EQ(transport.calls, (QStringList{QStringLiteral("connect"), QStringLiteral("disconnect")}));
     EXPECT_EQ(reporter.outcome.mailsSent, 0);
@@ -738,8 +736,36 @@ TEST(SendLogWriter, FailedWriteLeavesNoHalfLine)
             log.close();
         }
         EXPECT_TRUE(log.failed());
-        EXPECT_EQ(log.errorString(), QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(log.errorString(), kFileSizeLimitReason);
         EXPECT_EQ(fileBytes(path), c.kept);
+    }
+}
+
+// The reason for a write that fails is told in German: a full device, the size limit for files.
+TEST(SendLogWriter, FailedWriteNamesItsReasonInGerman)
+{
+    struct Case {
+        const char* name;
+        bool toFullDevice; // else a file under a size limit of 0 bytes
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"full device", true, QStringLiteral("Kein freier Speicherplatz auf dem Gerät vorhanden")},
+        {"file size limit", false, kFileSizeLimitReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        SendLogWriter log;
+        ASSERT_TRUE(
+            log.open(c.toFullDevice ? QStringLiteral("/dev/full") : dir.filePath(QStringLiteral("a.log")), false));
+        {
+            const FileSizeLimit limit(c.toFullDevice ? RLIM_INFINITY : 0);
+            log.line(QStringLiteral("Sendeprotokoll vom 08.12.2026 10:11:12"));
+            log.flush();
+        }
+        EXPECT_TRUE(log.failed());
+        EXPECT_EQ(log.errorString(), c.reason);
     }
 }
 

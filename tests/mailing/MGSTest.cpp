@@ -15,8 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <semaphore>
@@ -189,7 +187,7 @@ TEST_F(SendThread, WindowNamesTheMailAFullLogMisses)
         ASSERT_TRUE(waitUntilGone(run));
     }
     EXPECT_EQ(window->Label1->text(), QStringLiteral("Sendeprotokoll konnte nicht\nvollständig geschrieben werden."));
-    EXPECT_EQ(window->DetailLabel->text(), QString::fromLocal8Bit(strerror(EFBIG)));
+    EXPECT_EQ(window->DetailLabel->text(), kFileSizeLimitReason);
     ASSERT_TRUE(window->MailsSentLabel->isVisible());
     EXPECT_EQ(window->MailsSentLabel->text(), QStringLiteral("3 Mail(s) versendet, davon nicht im Sendeprotokoll:"));
     ASSERT_TRUE(window->UnloggedList->isVisible());

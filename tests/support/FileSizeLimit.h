@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QString>
+
 #include <signal.h>
 #include <sys/resource.h>
+
+// The reason the program gives for a write past the limit (EFBIG).
+inline const QString kFileSizeLimitReason =
+    QStringLiteral("Die Datei hat die Größe erreicht, die das System für eine Datei erlaubt");
 
 // Limits the size of every file this process writes while it lives, so a write beyond the
 // limit fails like one on a full disk (EFBIG instead of a SIGXFSZ).

@@ -24,6 +24,7 @@
 #include "mailing/ProtoModForm.h"
 #include "mailing/UserSpass.h"
 #include "platform/AppPaths.h"
+#include "platform/FileErrorText.h"
 #include "platform/SystemLocale.h"
 
 #include <QApplication>
@@ -43,7 +44,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -207,7 +207,7 @@ std::unique_ptr<QWidget> openWindow(const QString& name)
         return check;
     }
     if (name == QLatin1String("status")) {
-        // A send run whose log filled up: the recipients left, the mails sent, the one the log
+        // A send run whose log reached the size limit for files: the recipients left, the mails sent, the one the log
         // misses and one whose acceptance is not certain.
         auto status = std::make_unique<TUserSP>();
         status->Mode = 1;
@@ -218,7 +218,7 @@ std::unique_ptr<QWidget> openWindow(const QString& name)
         for (int i = 0; i < 1567; ++i)
             status->stepProgress();
         status->ShowResult({SendResult::LogIncomplete,
-                            QString::fromLocal8Bit(strerror(ENOSPC)),
+                            FileErrorText(EFBIG),
                             1567,
                             {QStringLiteral("anna.schaefer@bäckerei-müller.de")},
                             3000 - 1567 - 1,
