@@ -5,6 +5,9 @@
 
 namespace {
 
+// How long an offset is kept when the zone reports no next transition.
+constexpr qint64 kUnconfirmedSpanMs = 3600 * 1000;
+
 // The C library's offset from UTC, in seconds, at an instant.
 int systemOffsetAt(qint64 msecs)
 {
@@ -46,10 +49,11 @@ bool MailDateClock::knowOffsetAt(qint64 msecs)
     const QTimeZone::OffsetData next = m_zone.nextTransition(at);
     const qint64 start =
         previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    const qint64 end = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    // No next transition may also mean one the zone does not report (at the last one its file
+    // lists, the rule that follows is missed), so the offset is asked again after a while.
+    const qint64 end = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : msecs + kUnconfirmedSpanMs;
     const int offset = m_zone.offsetFromUtc(at);
-    const bool agrees = systemOffsetAt(msecs) == offset &&
-                        (end == std::numeric_limits<qint64>::max() || systemOffsetAt(end - 1000) == offset);
+    const bool agrees = systemOffsetAt(msecs) == offset && systemOffsetAt(end - 1000) == offset;
     if (!agrees) {
         m_zone = QTimeZone();
         m_spanStart = m_spanEnd = 0;

@@ -117,6 +117,41 @@ TEST(MailDateClock, EachMailGetsTheOffsetOfItsInstant)
     }
 }
 
+// A clock first read exactly at the last transition the zone's file lists, where the zone
+// reports no next one, still follows the changes after it (the rule that goes on in 2038).
+TEST(MailDateClock, FollowsTheChangesAfterTheZoneFilesLastTransition)
+{
+    struct Case {
+        const char* zone;
+        QList<qint64> instants; // read in this order through one clock, the first at the edge
+    };
+    const QList<Case> cases{
+        {"Europe/Berlin",
+         {utcMSecs(2037, 10, 25, 1, 0, 0), utcMSecs(2037, 10, 25, 1, 59, 59), utcMSecs(2038, 3, 28, 0, 59, 59),
+          utcMSecs(2038, 3, 28, 1, 0, 0), utcMSecs(2038, 10, 31, 0, 59, 59), utcMSecs(2038, 10, 31, 1, 0, 0)}},
+        // Straight from the edge to the instant of the spring change.
+        {"Europe/Berlin", {utcMSecs(2037, 10, 25, 1, 0, 0), utcMSecs(2038, 3, 28, 1, 0, 0)}},
+        {"America/St_Johns",
+         {utcMSecs(2037, 11, 1, 4, 30, 0), utcMSecs(2038, 3, 14, 5, 29, 59), utcMSecs(2038, 3, 14, 5, 30, 0),
+          utcMSecs(2038, 3, 28, 1, 0, 0)}},
+        {"America/St_Johns", {utcMSecs(2037, 10, 25, 1, 0, 0), utcMSecs(2038, 3, 28, 1, 0, 0)}},
+        {"America/New_York", {utcMSecs(2037, 11, 1, 6, 0, 0), utcMSecs(2038, 3, 14, 7, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ProcessZone zone(c.zone);
+        ListedInstants listed{c.instants};
+        MailDateClock clock = clockOver(c.zone, listed);
+        for (const qint64 instant : c.instants) {
+            const QDateTime now = clock.now();
+            EXPECT_EQ(now.toMSecsSinceEpoch(), instant);
+            EXPECT_EQ(Rfc5322Date(now).toStdString(), glibcDate(instant).toStdString());
+        }
+    }
+    const ProcessZone zone("Europe/Berlin");
+    EXPECT_EQ(glibcDate(utcMSecs(2038, 3, 28, 1, 0, 0)), QByteArray("Sun, 28 Mar 2038 03:00:00 +0200"));
+}
+
 // Hour by hour over two years, through one clock, the dates are those of the C library, in
 // zones with odd offsets, half-hour changes, summer time below standard time (Dublin) and
 // several changes a year (Casablanca).
