@@ -9,9 +9,10 @@
 // system's time zone for every mail. The zone is read once, when the clock is made; each now()
 // takes the current instant and keeps the zone's offset only until the zone's next transition
 // (for an hour where the zone reports none), so a run across a change to or from summer time
-// dates every mail with the offset in force when it is made. Each offset the zone gives is first checked against the C
-// library's for that instant and the end of its span; where they differ, or the zone cannot be read, every now() asks
-// the C library, as QDateTime::currentDateTime() does. One clock per run, used on one thread.
+// dates every mail with the offset in force when it is made. Each offset the zone gives is
+// first checked against the C library's for that instant and the end of its span; where they
+// differ, or the zone cannot be read, every now() asks the C library, as
+// QDateTime::currentDateTime() does. One clock per run, used on one thread.
 class MailDateClock {
 public:
     using Instant = std::function<qint64()>; // milliseconds since the epoch, UTC
