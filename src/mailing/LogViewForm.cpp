@@ -47,8 +47,10 @@ TLogViewForm::TLogViewForm(LogPrintSeams printSeams, QWidget* parent)
     RE1 = new QPlainTextEdit(this);
     RE1->setObjectName(QStringLiteral("RE1"));
     RE1->setReadOnly(true);
-    RE1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RE1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Long lines (a note on a mail) wrap at the box's width, so nothing needs scrolling sideways.
+    RE1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    RE1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    RE1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RE1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     FlatSB2 = new TFlatSB(QStringLiteral("Drucken"), this);

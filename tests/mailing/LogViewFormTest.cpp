@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -75,4 +79,43 @@ TEST_F(LogViewer, PrintButtonPrintsTheShownLogUnderItsTitle)
     EXPECT_TRUE(text.contains(QStringLiteral("Verbindung zu mail.example.de hergestellt")));
     EXPECT_TRUE(text.contains(QStringLiteral("Mail 1 gesendet")));
     EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// A note longer than the box is wide wraps onto lines of its own, whole and readable without
+// scrolling sideways: a click on it and End keep the view at its left edge.
+TEST_F(LogViewer, LongLinesWrapAtTheBoxsWidth)
+{
+    const QByteArray note =
+        "    Hinweis: Ob der Mailserver die Nachricht an \"anna.schaefer@example.de\" angenommen hat, "
+        "ist nicht sicher: Auf ihr Ende kam keine passende Antwort. Sie gilt als nicht versendet "
+        "und wird nicht noch einmal gesendet; bitte pr\xfc"
+        "fen Sie beim Empf\xe4nger, ob sie angekommen ist.";
+    WriteBytes(path("a.log"), "  Versenden der Nachricht an \"anna.schaefer@example.de\" ... fertig.\r\n" + note +
+                                  "\r\n  Versenden der Nachricht an \"b@example.de\" ... fertig.\r\n");
+    TLogViewForm viewer;
+    ASSERT_TRUE(viewer.LoadLog(QStringLiteral("News 08.12.2026 #1"), path("a.log")));
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+
+    const QTextBlock noteBlock = viewer.RE1->document()->findBlockByNumber(1);
+    ASSERT_TRUE(noteBlock.text().startsWith(QStringLiteral("    Hinweis: Ob der Mailserver")));
+    ASSERT_NE(noteBlock.layout(), nullptr);
+    EXPECT_GT(noteBlock.layout()->lineCount(), 1);
+    // Every line of the note fits the box's width.
+    const int width = viewer.RE1->viewport()->width();
+    for (int i = 0; i < noteBlock.layout()->lineCount(); ++i)
+        EXPECT_LE(noteBlock.layout()->lineAt(i).naturalTextWidth(), width) << i;
+    EXPECT_EQ(viewer.RE1->horizontalScrollBar()->maximum(), 0);
+
+    const QRect noteLine = viewer.RE1->cursorRect(QTextCursor(noteBlock));
+    QTest::mouseClick(viewer.RE1->viewport(), Qt::LeftButton, {}, noteLine.center());
+    QTest::keyClick(viewer.RE1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(viewer.RE1, Qt::Key_Up);
+    QTest::keyClick(viewer.RE1, Qt::Key_End);
+    EXPECT_EQ(viewer.RE1->textCursor().block().blockNumber(), 1);
+    EXPECT_EQ(viewer.RE1->horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(viewer.RE1->horizontalScrollBar()->isVisible());
+    // The text itself is as the file holds it: wrapping adds no line ends.
+    EXPECT_EQ(viewer.RE1->document()->blockCount(), 4);
+    EXPECT_EQ(viewer.RE1->toPlainText().split(u'\n').at(1), QString::fromLatin1(note));
 }

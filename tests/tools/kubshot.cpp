@@ -86,6 +86,12 @@ QString writeSampleLogs()
                    "Absender: M\xfcller & S\xf6hne GmbH <info@example.de>\r\n"
                    "Verbindung zu mail.example.de:25 wird hergestellt ... OK\r\n"
                    "Anmeldung als info@example.de ... OK\r\n");
+        // A mail whose acceptance is not certain: its note is longer than the viewer is wide.
+        file.write("  Versenden der Nachricht an \"empf0@example.de\" ... fertig.\r\n"
+                   "    Hinweis: Ob der Mailserver die Nachricht an \"empf0@example.de\" angenommen hat, ist nicht "
+                   "sicher: Auf ihr Ende kam keine passende Antwort. Sie gilt als nicht versendet und wird nicht noch "
+                   "einmal gesendet; bitte pr\xfc"
+                   "fen Sie beim Empf\xe4nger, ob sie angekommen ist.\r\n");
         for (int i = 1; i <= 40; ++i)
             file.write(QStringLiteral("Mail %1 an empf%2@example.de ... gesendet\r\n").arg(i).arg(i).toLatin1());
         file.write("Verbindung getrennt.\r\nErgebnis: Alle Mails wurden gesendet.\r\n");
