@@ -1,5 +1,8 @@
 #include "backup/RestoreRecord.h"
 
+#include "NewerBackup.h"
+#include "RestoreWithoutWindow.h"
+#include "core/DMTestDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/ZipTestSupport.h"
 #include "support/QtPrinters.h"
@@ -142,6 +145,27 @@ TEST(RestoreRecordTest, ARecordNotWrittenSaysWhy)
     EXPECT_TRUE(QString::fromUtf8(readAll(report))
                     .startsWith(QStringLiteral("Auf dem Datenträger ist kein Speicherplatz mehr frei.")))
         << readAll(report).toStdString();
+}
+
+// A restore whose record cannot be written stops before it moves anything, and its box says
+// why.
+TEST(RestoreRecordTest, ARestoreWhoseRecordCannotBeWrittenSaysWhyAndMovesNothing)
+{
+    NewsTestDatabase db;
+    const QString archive = BackUpThenDeleteARecipient(db, QStringLiteral("BackupNews_11.12.2026.zip"));
+    const auto before = folderHashes(db.folder());
+    ASSERT_TRUE(QDir().mkpath(AppPaths::restoreRecordFile()));
+
+    const BackupResult result = RestoreWithoutWindow(db.folder(), archive);
+
+    EXPECT_EQ(result.outcome, BackupOutcome::RecordNotWritten);
+    EXPECT_EQ(BackupResultBox(result).text,
+              QStringLiteral("Der Stand des Einspielens konnte nicht in \"") + AppPaths::restoreRecordFile() +
+                  QStringLiteral("\" gespeichert werden!\r\n\r\nAn seiner Stelle liegt ein Verzeichnis gleichen "
+                                 "Namens. (") +
+                  QString::fromLocal8Bit(std::strerror(EISDIR)) + u')');
+    EXPECT_TRUE(folderHashes(db.folder()) == before);
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::oldDatabaseFolder()));
 }
 
 // A record's temporary file that a killed write left goes; other files beside it stay.
