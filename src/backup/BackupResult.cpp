@@ -122,7 +122,7 @@ BackupBox BackupResultBox(const BackupResult& r)
         return {Error, QStringLiteral("Die eingespielten Datenbankdateien konnten nicht gespeichert werden!")};
     case BackupOutcome::RecordNotWritten:
         return {Error, QStringLiteral("Der Stand des Einspielens konnte nicht in \"") + detail(r, 0) +
-                           QStringLiteral("\" gespeichert werden!")};
+                           QStringLiteral("\" gespeichert werden!\r\n\r\n") + detail(r, 1)};
     case BackupOutcome::DatabaseLocked:
         return {Error, detail(r, 0) + QStringLiteral("\r\n\r\nDie Datenbank bleibt unverändert.")};
     case BackupOutcome::InvalidDatabase:

@@ -36,7 +36,7 @@ enum class BackupOutcome {
     FileNotRestored,   // file name
     NotSynced,         //
     InvalidDatabase,   // message
-    RecordNotWritten,  // the restore's record file
+    RecordNotWritten,  // the restore's record file, why not
     DatabaseLocked,    // who holds the database (DatabaseLockRetryNote)
 };
 

@@ -32,5 +32,6 @@ TFolderVerdict DatabaseFilesPresent(const QString& folder, const DbSchema& schem
 
 // DatabaseFilesPresent, then the engine's check of each table file (PRAGMA quick_check on a
 // read-only connection that never waits for a lock): as long as the tables are large. A table
-// file whose journal only a connect may roll back counts as intact.
+// file whose journal only a connect may roll back gives Pending with that file: no fault, and no
+// word on the contents beneath the journal.
 TFolderVerdict ExamineDatabaseFolder(const QString& folder, const DbSchema& schema);

@@ -6,6 +6,7 @@
 #include "backup/RestoreRecord.h"
 #include "backup/WorkFolderOverlap.h"
 #include "platform/AppPaths.h"
+#include "platform/FileSystems.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,8 @@ namespace {
 using Kind = TDatabaseRecovery::Kind;
 using State = TFolderVerdict::State;
 using Told = OldFolderNotice::Told;
+
+const QString kIncomplete = QStringLiteral("_unvollständig");
 
 class Recovery {
 public:
@@ -29,20 +32,30 @@ public:
 
     TDatabaseRecovery run(const QString& databaseFolder)
     {
-        const std::optional<TRestoreRecord> record = RestoreRecord::read();
-        const QString folder = QDir::cleanPath(record ? record->databaseFolder : databaseFolder);
-        const bool resumed = record && record->step == TRestoreRecord::Step::Replacing;
-        m_result = {Kind::Nothing, folder, AppPaths::oldDatabaseFolder(), {}, record && !resumed, resumed, {}, {}};
-        if (folder.trimmed().isEmpty() || !QDir::isAbsolutePath(folder) || WorkFolderOverlapping(folder))
+        const QString folder = QDir::cleanPath(databaseFolder);
+        m_result = {Kind::Nothing, folder, AppPaths::oldDatabaseFolder(), {}, false, false, {}, {}, {}};
+        if (folder.trimmed().isEmpty() || !IsFileSystemPath(folder) || WorkFolderOverlapping(folder))
             return m_result;
+        RestoreRecord::removeLeftovers();
         const QString tmp = AppPaths::tmpFolder();
         if (NameTaken(tmp) && !m_seams.files.deleteTree(tmp))
             m_result.tmpProblem = RemovalProblem(tmp);
+        const std::optional<TRestoreRecord> record = RestoreRecord::read();
         if (!record) {
-            // A file that is no record tells nothing and would be there at every start.
-            RestoreRecord::remove();
-            withoutRecord();
-        } else if (record->step == TRestoreRecord::Step::Complete)
+            if (RestoreRecord::present())
+                setStale(QString());
+            else
+                withoutRecord();
+            return m_result;
+        }
+        // The record tells of the database folder the settings name, or of nothing.
+        if (!SameFolder(record->databaseFolder, folder)) {
+            setStale(record->databaseFolder);
+            return m_result;
+        }
+        m_result.resumed = record->step == TRestoreRecord::Step::Replacing;
+        m_result.interrupted = !m_result.resumed;
+        if (record->step == TRestoreRecord::Step::Complete)
             keepPrevious(*record);
         else if (!record->hadDatabase)
             setIncompleteAside(*record);
@@ -52,6 +65,22 @@ public:
     }
 
 private:
+    // A record that is no whole one, or one of another folder, proves nothing: it goes, and
+    // nothing is moved.
+    void setStale(const QString& recordFolder)
+    {
+        m_result.kind = RestoreRecord::remove() ? Kind::StaleRecordRemoved : Kind::StaleRecordKept;
+        m_result.staleRecordFolder = recordFolder;
+    }
+
+    // Where an earlier start set path aside, as its record says, when that is a name it gives.
+    QString setAsideBefore(const TRestoreRecord& record, const QString& path, const QString& suffix) const
+    {
+        if (IsDatedName(record.keptAside, path + suffix) && NameTaken(record.keptAside))
+            return record.keptAside;
+        return QString();
+    }
+
     // Before the new database was complete, or while an earlier start replaced an unusable
     // database folder: "ADS_OLD" holds the database.
     void putPreviousBack(TRestoreRecord record)
@@ -59,14 +88,15 @@ private:
         const QString& folder = m_result.databaseFolder;
         if (!QFileInfo(m_result.previous).isDir()) {
             // Nothing was moved yet, or all was: only a finished recovery leaves its name behind.
-            if (!record.keptAside.isEmpty() && NameTaken(record.keptAside) && QFileInfo(folder).isDir()) {
+            const QString kept = setAsideBefore(record, folder, kIncomplete);
+            if (!kept.isEmpty() && QFileInfo(folder).isDir()) {
                 m_result.kind = Kind::Recovered;
-                m_result.keptAside = record.keptAside;
+                m_result.keptAside = kept;
             }
             RestoreRecord::remove();
             return;
         }
-        const std::optional<bool> movedNow = setAside(folder, QStringLiteral("_unvollständig"), record);
+        const std::optional<bool> movedNow = setAside(folder, kIncomplete, record);
         if (!movedNow) {
             m_result.kind = Kind::NotMoved;
             return;
@@ -86,7 +116,7 @@ private:
     // no previous database, and the incomplete folder is kept under a name of its own.
     void setIncompleteAside(TRestoreRecord record)
     {
-        if (!setAside(m_result.databaseFolder, QStringLiteral("_unvollständig"), record)) {
+        if (!setAside(m_result.databaseFolder, kIncomplete, record)) {
             m_result.kind = Kind::IncompleteNotMoved;
             return;
         }
@@ -101,14 +131,13 @@ private:
     std::optional<bool> setAside(const QString& path, const QString& suffix, TRestoreRecord& record)
     {
         if (!NameTaken(path)) {
-            if (!record.keptAside.isEmpty() && NameTaken(record.keptAside))
-                m_result.keptAside = record.keptAside;
+            m_result.keptAside = setAsideBefore(record, path, suffix);
             return false;
         }
         const std::optional<QString> kept = MoveAside(path, DatedName(path + suffix, m_seams.now()),
                                                       m_seams.files.rename, [&record](const QString& candidate) {
                                                           record.keptAside = candidate;
-                                                          return RestoreRecord::write(record);
+                                                          return bool(RestoreRecord::write(record));
                                                       });
         if (!kept)
             return std::nullopt;
@@ -241,6 +270,23 @@ QString completedText(const TDatabaseRecovery& r)
            quoted(r.previous) + QStringLiteral(" mit der vorherigen Datenbank entfernt war.\r\n\r\n");
 }
 
+// A record the start did not act on.
+QString staleRecordText(const TDatabaseRecovery& r)
+{
+    const QString file = QStringLiteral("Die Datei ") + quoted(AppPaths::restoreRecordFile());
+    const QString found =
+        r.staleRecordFolder.isEmpty()
+            ? QString(file + QStringLiteral(" enthält keinen vollständigen Stand eines Einspielens."))
+            : QString(file + QStringLiteral(" hält den Stand eines Einspielens in das Verzeichnis ") +
+                      quoted(r.staleRecordFolder) + QStringLiteral(" fest; die Einstellungen nennen aber ") +
+                      quoted(r.databaseFolder) + QStringLiteral(" als Datenbankverzeichnis."));
+    return found +
+           (r.kind == Kind::StaleRecordRemoved ? QStringLiteral(" Sie gilt daher nicht und wurde entfernt.")
+                                               : QStringLiteral(" Sie gilt daher nicht, konnte aber nicht entfernt "
+                                                                "werden.")) +
+           QStringLiteral(" Kein Verzeichnis wurde verändert.");
+}
+
 } // namespace
 
 TDatabaseRecovery RecoverDatabaseFolder(const QString& databaseFolder, const DbSchema& schema, TRecoverySeams seams)
@@ -291,6 +337,9 @@ QString DatabaseRecoveryText(const TDatabaseRecovery& r)
                (r.found.locked ? QStringLiteral(" Bitte beenden Sie das andere Programm und starten Sie "
                                                 "kubNEWSLETTER danach erneut.")
                                : QString());
+    case Kind::StaleRecordRemoved:
+    case Kind::StaleRecordKept:
+        return staleRecordText(r);
     }
     return QString();
 }

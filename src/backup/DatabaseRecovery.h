@@ -23,6 +23,8 @@ struct TDatabaseRecovery {
         Unreadable,         // the database could not be checked (a lock, an I/O error): nothing moved
         IncompleteSetAside, // a restore into a folder that was not there was interrupted: the folder kept aside
         IncompleteNotMoved, // the same, but the folder could not be renamed
+        StaleRecordRemoved, // a record of another folder, or none whole: removed, nothing moved
+        StaleRecordKept,    // the same, but the record could not be removed
     };
     Kind kind = Kind::Nothing;
     QString databaseFolder;
@@ -35,6 +37,8 @@ struct TDatabaseRecovery {
     TFolderVerdict found;
     // Why "Tmp" could not be removed; empty when it was.
     QString tmpProblem;
+    // The folder a stale record names; empty when it could not be read.
+    QString staleRecordFolder;
 };
 
 // What the start's recovery reaches on the machine; every empty member is the real thing.
@@ -45,18 +49,23 @@ struct TRecoverySeams {
     std::function<TFolderVerdict(const QString& folder)> examine;
 };
 
-// Run at start, before connecting. Removes a leftover "Tmp" (it only holds copies). Then the
-// restore's record decides: interrupted before the new database was complete, "ADS_OLD" goes
-// back in place and the incomplete folder is kept under a name of its own; interrupted after
-// it, "ADS_OLD" is kept under a dated name; a restore into a folder that was not there leaves no
-// "ADS_OLD", and what it made of the folder is kept under a name of its own. A record that names
-// no absolute folder is none and is removed. Without a record, a database folder is replaced by
-// an intact "ADS_OLD" only when it is missing, lacks a file or the engine reports it damaged;
-// one that is busy, locked or unreadable stays, and a journal the connect rolls back is no
-// damage. Such an "ADS_OLD" is checked and told of once; later starts cost a look at the files.
-// Every move is written to the record before it is made, so a start interrupted in turn is
-// finished by the next. Nothing is deleted but "Tmp";
-// nothing is touched when the database folder overlaps a work folder. Main thread only.
+// Run at start, before connecting. Removes a leftover "Tmp" (it only holds copies) and the
+// temporary files of a record whose writing was killed. Then the restore's record decides,
+// when it names databaseFolder (the same folder once ".." and links are resolved): interrupted
+// before the new database was complete, "ADS_OLD" goes back in place and the incomplete folder
+// is kept under a name of its own; interrupted after it, "ADS_OLD" is kept under a dated name;
+// a restore into a folder that was not there leaves no "ADS_OLD", and what it made of the
+// folder is kept under a name of its own. A record of another folder, and a file there that is
+// no whole record, is stale: removed and told of, and nothing moves. A name of an earlier
+// set-aside folder counts only when it is one this recovery gives, so no record reaches beyond
+// databaseFolder, "ADS_OLD" and their set-aside names. Without a record, a database folder is
+// replaced by an intact "ADS_OLD" only when it is missing, lacks a file or the engine reports it
+// damaged; one that is busy, locked or unreadable stays, and a journal the connect rolls back is
+// no damage. Such an "ADS_OLD" is checked and told of once; later starts cost a look at the
+// files. Every move is written to the record before it is made, so a start interrupted in turn
+// is finished by the next. Nothing is deleted but "Tmp"; nothing is touched when databaseFolder
+// is empty, no absolute path of the file system (IsFileSystemPath) or overlaps a work folder.
+// Main thread only.
 TDatabaseRecovery RecoverDatabaseFolder(const QString& databaseFolder, const DbSchema& schema,
                                         TRecoverySeams seams = {});
 

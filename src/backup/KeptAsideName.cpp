@@ -1,6 +1,9 @@
 #include "backup/KeptAsideName.h"
 
+#include "platform/FileSystems.h"
+
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,6 +19,17 @@ bool NameTaken(const QString& path)
 QString DatedName(const QString& prefix, const QDateTime& now)
 {
     return prefix + u'_' + now.toString(QStringLiteral("yyyyMMdd_hhmmss"));
+}
+
+bool IsDatedName(const QString& path, const QString& prefix)
+{
+    if (!IsFileSystemPath(path) || !IsFileSystemPath(prefix))
+        return false;
+    const QFileInfo name(path);
+    const QFileInfo start(prefix);
+    const QRegularExpression dated(QRegularExpression::anchoredPattern(QRegularExpression::escape(start.fileName()) +
+                                                                       QStringLiteral("_[0-9]{8}_[0-9]{6}(_[0-9]+)?")));
+    return dated.match(name.fileName()).hasMatch() && SameFolder(name.absolutePath(), start.absolutePath());
 }
 
 std::optional<QString> MoveAside(const QString& folder, const QString& name,

@@ -23,15 +23,27 @@ struct TRestoreRecord {
     bool operator==(const TRestoreRecord&) const = default;
 };
 
+// Whether RestoreRecord::write put the record on the disk; else why not, in German.
+struct TRecordWritten {
+    QString problem;
+
+    explicit operator bool() const { return problem.isEmpty(); }
+};
+
 namespace RestoreRecord {
 
-// Replaces the record in one step, with the file and its folder synced to the disk before it
-// returns true. Main thread only.
-bool write(const TRestoreRecord& record);
-// The record; nothing when there is none, it cannot be read as one or names no absolute
-// database folder (a relative one would depend on the current folder).
+// Replaces the record in one step, with the file and its folder synced to the disk. Main
+// thread only.
+TRecordWritten write(const TRestoreRecord& record);
+// The record; nothing when there is none or what lies there is no whole record: a regular file
+// of at most a few KiB, every line of it complete and known, the database folder (and a
+// kept-aside name, when there is one) an absolute path of the file system.
 std::optional<TRestoreRecord> read();
+// Whether anything but a folder lies where the record belongs, a record or not.
+bool present();
 // Removes the record and syncs its folder; true when there is none afterwards.
 bool remove();
+// Removes the temporary files of records whose writing was killed.
+void removeLeftovers();
 
 } // namespace RestoreRecord

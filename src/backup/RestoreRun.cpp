@@ -310,8 +310,10 @@ BackupResult TRestoreRun::replaceDatabase()
         return *locked;
     // The start after an interruption learns from the record how far the restore got.
     const bool hadDatabase = QFileInfo(m_databaseFolder).isDir();
-    if (!RestoreRecord::write({TRestoreRecord::Step::MovingAside, m_databaseFolder, {}, hadDatabase}))
-        return {BackupOutcome::RecordNotWritten, {AppPaths::restoreRecordFile()}};
+    if (const TRecordWritten written =
+            RestoreRecord::write({TRestoreRecord::Step::MovingAside, m_databaseFolder, {}, hadDatabase});
+        !written)
+        return {BackupOutcome::RecordNotWritten, {AppPaths::restoreRecordFile(), written.problem}};
     if (hadDatabase && !m_seams.files.rename(m_databaseFolder, old)) {
         RestoreRecord::remove();
         return {BackupOutcome::FolderNotMoved, {old}};
@@ -326,8 +328,10 @@ BackupResult TRestoreRun::replaceDatabase()
         return rolledBack({BackupOutcome::FolderNotMade, {m_databaseFolder}}, moved);
     if (std::optional<BackupResult> failed = copyIn())
         return rolledBack(*failed, moved);
-    if (!RestoreRecord::write({TRestoreRecord::Step::Complete, m_databaseFolder, {}, moved}))
-        return rolledBack({BackupOutcome::RecordNotWritten, {AppPaths::restoreRecordFile()}}, moved);
+    if (const TRecordWritten written =
+            RestoreRecord::write({TRestoreRecord::Step::Complete, m_databaseFolder, {}, moved});
+        !written)
+        return rolledBack({BackupOutcome::RecordNotWritten, {AppPaths::restoreRecordFile(), written.problem}}, moved);
     // What a failed removal leaves of "ADS_OLD" the next start keeps aside, as the record says.
     if (!moved || m_seams.files.deleteTree(old))
         RestoreRecord::remove();

@@ -1,25 +1,9 @@
 #include "backup/WorkFolderOverlap.h"
 
 #include "platform/AppPaths.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "platform/FileSystems.h"
 
 namespace {
-
-// The path with links and ".." resolved as far as it exists, the rest appended.
-QString resolved(const QString& path)
-{
-    QString existing = QDir::cleanPath(QDir(QDir::rootPath()).absoluteFilePath(path));
-    QString rest;
-    while (!QFileInfo::exists(existing) && existing != QDir::rootPath()) {
-        const QFileInfo info(existing);
-        rest = u'/' + info.fileName() + rest;
-        existing = info.absolutePath();
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
-}
 
 bool within(const QString& inner, const QString& outer)
 {
@@ -30,9 +14,9 @@ bool within(const QString& inner, const QString& outer)
 
 std::optional<QString> WorkFolderOverlapping(const QString& databaseFolder)
 {
-    const QString database = resolved(databaseFolder);
+    const QString database = ResolvedPath(databaseFolder);
     for (const QString& folder : {AppPaths::tmpFolder(), AppPaths::oldDatabaseFolder(), AppPaths::logFolder()}) {
-        const QString work = resolved(folder);
+        const QString work = ResolvedPath(folder);
         if (within(database, work) || within(work, database))
             return folder;
     }

@@ -1,5 +1,6 @@
 #include "core/DM.h"
 
+#include "core/DatabaseFolderNote.h"
 #include "core/DatabaseLockNote.h"
 #include "core/DatabaseSchema.h"
 #include "core/SettingsStore.h"
@@ -49,14 +50,17 @@ void showNumbered(const char* number, const EDatabaseError& e)
     MessageBoxes::error(QString::fromLatin1(number) + e.message());
 }
 
-// A connect that failed because another program holds the database says so in German first.
+// A connect that failed because another program holds the database, or because its folder is
+// missing, says so in German first.
 void showConnectFailure(const QString& folder, const EDatabaseError& e)
 {
-    const QString lock = DatabaseLockNote(folder, newsDatabaseSchema());
-    if (lock.isEmpty())
+    QString note = DatabaseLockNote(folder, newsDatabaseSchema());
+    if (note.isEmpty())
+        note = DatabaseFolderMissingNote(folder);
+    if (note.isEmpty())
         showNumbered("#49 ", e);
     else
-        MessageBoxes::error(QStringLiteral("#49 ") + lock + QStringLiteral("\r\n\r\n") + e.message());
+        MessageBoxes::error(QStringLiteral("#49 ") + note + QStringLiteral("\r\n\r\n") + e.message());
 }
 
 } // namespace

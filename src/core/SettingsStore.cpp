@@ -3,6 +3,7 @@
 #include "core/Records.h"
 #include "desktop/MessageBoxes.h"
 #include "desktop/ScreenCursor.h"
+#include "platform/FileSystems.h"
 #include "platform/RegistryStore.h"
 
 #include <QDir>
@@ -54,10 +55,11 @@ bool withKey(const Routine& routine, const std::function<void(RegistryStore&)>& 
     }
 }
 
-// Nothing is resolved against the process's current folder: a relative folder counts as none.
+// Nothing is resolved against the process's current folder: a relative folder counts as none,
+// and so does a name of Qt's resources.
 QString absoluteOrNone(const QString& folder)
 {
-    return QDir::isAbsolutePath(folder) ? folder : QString();
+    return IsFileSystemPath(folder) ? folder : QString();
 }
 
 } // namespace
@@ -70,7 +72,7 @@ void ReadDBPath(bool& Failed, QString& Path)
         const bool stored = registry.valueExists(QStringLiteral("DBPath"));
         const QString value = stored ? registry.readString(QStringLiteral("DBPath")) : QString();
         // An empty value is the database module's to report; a relative one counts as missing.
-        if (stored && (value.isEmpty() || QDir::isAbsolutePath(value))) {
+        if (stored && (value.isEmpty() || IsFileSystemPath(value))) {
             Path = value;
         } else {
             Failed = true;

@@ -1,12 +1,37 @@
 #include "platform/FileSystems.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool IsFileSystemPath(const QString& path)
+{
+    return path.startsWith(u'/');
+}
+
+QString ResolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(IsFileSystemPath(path) ? path : u'/' + path);
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QDir::rootPath()) {
+        const QFileInfo info(existing);
+        rest = u'/' + info.fileName() + rest;
+        existing = info.absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+bool SameFolder(const QString& a, const QString& b)
+{
+    return ResolvedPath(a) == ResolvedPath(b);
+}
 
 bool SameFileSystem(const QString& a, const QString& b)
 {

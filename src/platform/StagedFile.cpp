@@ -3,9 +3,11 @@
 #include "platform/FileErrorText.h"
 #include "platform/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,12 @@
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr int kHexDigits = 8;
+
+QString temporaryName(const QString& targetName, const QString& tag)
+{
+    return u'.' + targetName + u'.' + tag + QStringLiteral(".tmp");
+}
 
 QString systemError()
 {
@@ -37,8 +45,9 @@ bool StagedFile::create()
     const bool ownerOnly = !replaces && PrivateFiles::insideWorkFolder(m_target);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QString candidate =
-            target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-            QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+            target.absolutePath() + u'/' +
+            temporaryName(target.fileName(),
+                          QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(kHexDigits, u'0'));
         QFile file(candidate);
         // Without rights given, a new file gets the usual ones of the user's file creation mask.
         const bool made = ownerOnly
@@ -59,6 +68,23 @@ bool StagedFile::create()
     }
     m_error = QStringLiteral("No free temporary name beside ") + m_target;
     return false;
+}
+
+QStringList StagedFile::leftovers(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString around = temporaryName(info.fileName(), QStringLiteral("|"));
+    const qsizetype tag = around.lastIndexOf(u'|');
+    const QRegularExpression name(QRegularExpression::anchoredPattern(QRegularExpression::escape(around.left(tag)) +
+                                                                      QStringLiteral("[0-9a-f]{%1}").arg(kHexDigits) +
+                                                                      QRegularExpression::escape(around.mid(tag + 1))));
+    QStringList found;
+    const QDir folder(info.absolutePath());
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.match(entry).hasMatch())
+            found.append(folder.filePath(entry));
+    }
+    return found;
 }
 
 bool StagedFile::commit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A file written under a temporary name in its target's folder and moved over the target only
 // once the caller has found it complete, so a failed write (a full disk) never leaves a
@@ -22,6 +23,9 @@ public:
     // error() set when that fails (the target is then as it was).
     bool commit();
     const QString& error() const { return m_error; }
+
+    // The temporary files of target that a killed process left in its folder.
+    static QStringList leftovers(const QString& target);
 
 private:
     QString m_target;

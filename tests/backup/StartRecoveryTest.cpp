@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -247,6 +249,39 @@ TEST(StartRecoveryTest, ADatabaseLockedByAnotherProgramStaysInPlace)
     EXPECT_EQ(c.start().size(), 1);
     EXPECT_EQ(folderHashes(c.db.folder()), current);
     EXPECT_EQ(folderHashes(c.old), previous);
+}
+
+// A restore's record that names another folder than the settings (a user's folder of
+// documents), with "ADS_OLD" and a temporary record of a killed write beside it: the start
+// shows one German box that names it, moves nothing and removes both files.
+TEST(StartRecoveryTest, ARecordOfAnotherFolderIsToldOnceAndMovesNothing)
+{
+    LeftOver c;
+    const QString documents = c.db.env.root() + QStringLiteral("/Dokumente");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    writeText(documents + QStringLiteral("/Brief.odt"), "Lieber Hans");
+    const QString record = AppPaths::workFolder() + QStringLiteral("/Einspielen.stand");
+    writeText(record, "step=moving-aside\ndatabase=" + QUrl::toPercentEncoding(documents) + "\nkeptAside=\n");
+    const QString staged = AppPaths::workFolder() + QStringLiteral("/.Einspielen.stand.1234abcd.tmp");
+    writeText(staged, "step=moving-aside\n");
+    const auto before = std::make_tuple(folderHashes(documents), folderHashes(c.db.folder()), folderHashes(c.old));
+
+    const QStringList told = c.start();
+
+    EXPECT_EQ(told,
+              QStringList{QStringLiteral("Die Datei ") + quoted(record) +
+                          QStringLiteral(" hält den Stand eines Einspielens in das Verzeichnis ") + quoted(documents) +
+                          QStringLiteral(" fest; die Einstellungen nennen aber ") + quoted(c.db.folder()) +
+                          QStringLiteral(" als Datenbankverzeichnis. Sie gilt daher nicht und wurde entfernt. "
+                                         "Kein Verzeichnis wurde verändert.")});
+    ASSERT_EQ(c.boxes.boxes().size(), 1);
+    EXPECT_EQ(c.boxes.boxes().first().icon, MsgIcon::Warning);
+    EXPECT_TRUE(std::make_tuple(folderHashes(documents), folderHashes(c.db.folder()), folderHashes(c.old)) == before);
+    EXPECT_EQ(QDir(c.db.env.root()).entryList({QStringLiteral("Dokumente*")}, QDir::Dirs),
+              QStringList{QStringLiteral("Dokumente")});
+    EXPECT_EQ(c.keptAside(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_FALSE(QFileInfo::exists(staged));
 }
 
 } // namespace

@@ -229,8 +229,9 @@ TEST(RestoreTrialTest, ALinkToNowhereAsTheOldFolderDoesNotBlockTheRestore)
         << "the database is not the archive's";
 }
 
-// A record that names no absolute folder is no record: the start goes by what it finds, and a
-// missing database folder is put back from an intact "ADS_OLD".
+// A record that names no absolute folder is no record: the start that finds it removes it and
+// moves nothing; the next goes by what it finds, and a missing database folder is put back from
+// an intact "ADS_OLD".
 TEST(RestoreTrialTest, ARecordWithARelativeFolderIsNotTrusted)
 {
     for (const QByteArray& text : {QByteArrayLiteral("step=moving-aside\ndatabase=Datenbank\n"),
@@ -242,11 +243,17 @@ TEST(RestoreTrialTest, ARecordWithARelativeFolderIsNotTrusted)
         ASSERT_TRUE(QDir().rename(db.folder(), AppPaths::oldDatabaseFolder()));
         writeText(AppPaths::restoreRecordFile(), text);
 
+        const TDatabaseRecovery stale = RecoverDatabaseFolder(db.folder(), newsDatabaseSchema());
+
+        EXPECT_EQ(stale.kind, TDatabaseRecovery::Kind::StaleRecordRemoved);
+        EXPECT_FALSE(QFileInfo::exists(db.folder()));
+        EXPECT_TRUE(folderHashes(AppPaths::oldDatabaseFolder()) == previous);
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::restoreRecordFile()));
+
         const TDatabaseRecovery recovery = RecoverDatabaseFolder(db.folder(), newsDatabaseSchema());
 
         EXPECT_EQ(recovery.kind, TDatabaseRecovery::Kind::Recovered);
         EXPECT_TRUE(folderHashes(db.folder()) == previous) << "the previous database is not in place";
-        EXPECT_FALSE(QFileInfo::exists(AppPaths::restoreRecordFile()));
     }
 }
 

@@ -22,6 +22,16 @@ struct FlagSpy : TDatabaseAvailability {
     int calls = 0;
 };
 
+// What the box for a database folder that is not there asks the user to do.
+QString whatToDo()
+{
+    return QStringLiteral(
+               " Bitte tragen Sie das Verzeichnis Ihrer Datenbank in den Einstellungen (Wert \"DBPath\" in \"") +
+           AppPaths::registryFile() +
+           QStringLiteral("\") ein, oder spielen Sie über \"Erweitert\" > \"Datensicherung\" > \"Einspielen\" eine "
+                          "Datensicherung ein.");
+}
+
 class DMTest : public ::testing::Test {
 protected:
     void pointSettingsAt(const QString& folder)
@@ -90,8 +100,12 @@ TEST_F(DMTest, AFailedConnectShowsItsMessageAndSetsTheFlag)
     ASSERT_TRUE(QFile(notAFolder).open(QIODevice::WriteOnly));
     const Case cases[] = {
         {QString(), QStringLiteral("#49 AdsConnection1: No database folder is set")},
-        {missing, QStringLiteral("#49 AdsConnection1: The database folder \"%1\" does not exist").arg(missing)},
-        {notAFolder, QStringLiteral("#49 AdsConnection1: The database folder \"%1\" is not a folder").arg(notAFolder)},
+        {missing, QStringLiteral("#49 Das Datenbankverzeichnis \"%1\" ist nicht vorhanden.%2\r\n\r\n"
+                                 "AdsConnection1: The database folder \"%1\" does not exist")
+                      .arg(missing, whatToDo())},
+        {notAFolder, QStringLiteral("#49 Das Datenbankverzeichnis \"%1\" ist kein Verzeichnis.%2\r\n\r\n"
+                                    "AdsConnection1: The database folder \"%1\" is not a folder")
+                         .arg(notAFolder, whatToDo())},
         {bare,
          QStringLiteral("#49 AdsConnection1: The table file \"Verfasser.ADT\" does not exist in \"%1\"").arg(bare)},
     };
@@ -198,9 +212,10 @@ TEST_F(DMTest, ReconnectIsHarmlessWhenConnectedAndReportsAFailure)
     db.connection.disconnect();
     ASSERT_TRUE(QDir(db.folder()).removeRecursively());
     EXPECT_FALSE(dm.Reconnect());
-    EXPECT_EQ(
-        boxes.texts(),
-        QStringList{QStringLiteral("#49 AdsConnection1: The database folder \"%1\" does not exist").arg(db.folder())});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("#49 Das Datenbankverzeichnis \"%1\" ist nicht vorhanden.%2\r\n\r\n"
+                                         "AdsConnection1: The database folder \"%1\" does not exist")
+                              .arg(db.folder(), whatToDo())});
 }
 
 TEST_F(DMTest, DeleteCascadeRolledBackByAFailureLeavesBothTables)

@@ -144,6 +144,26 @@ TEST(SettingsStore, ReadersOverKeyAndValueStates)
     }
 }
 
+// A folder that is no absolute path of the file system (relative, or a name of Qt's resources)
+// counts as none: for the database the settings are faulty, the other folders are empty.
+TEST(SettingsStore, AFolderThatIsNoPathOfTheFileSystemCountsAsNone)
+{
+    for (const QString& folder : {QStringLiteral("db"), QStringLiteral(":/db"), QStringLiteral(":db")}) {
+        SCOPED_TRACE(folder.toStdString());
+        TestEnvironment env;
+        env.writeStandardRegistry(QStringLiteral("\"ImportPath\"=\"%1\"\n").arg(folder),
+                                  QStringLiteral("\"DBPath\"=\"%1\"\n").arg(folder));
+        MessageBoxRecorder boxes;
+        bool failed = false;
+        QString path = QStringLiteral("untouched");
+        ReadDBPath(failed, path);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(path, QStringLiteral("untouched"));
+        EXPECT_EQ(boxes.texts(), QStringList{kDatabase});
+        EXPECT_EQ(ReadImportPath(), QString());
+    }
+}
+
 TEST(SettingsStore, TheTwoDialUpReadersDifferOnlyWhileTheValueIsMissing)
 {
     const struct {
