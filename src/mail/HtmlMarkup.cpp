@@ -198,7 +198,6 @@ void HtmlTextTracker::readTo(qsizetype pos)
         }
         m_markupStart = m_next;
         m_markupEnd = m_next + markup;
-        m_attributes = HtmlAttributeValues(m_text, m_next);
         m_next = m_markupEnd;
     }
 }
@@ -214,6 +213,11 @@ const HtmlAttributeValue* HtmlTextTracker::AttributeValueAt(qsizetype pos)
     readTo(pos);
     if (pos < m_markupStart || pos >= m_markupEnd)
         return nullptr;
+    if (m_attributesOf != m_markupStart) {
+        // Read only where asked: most tags hold no "&" or "%" at all.
+        m_attributes = HtmlAttributeValues(m_text, m_markupStart);
+        m_attributesOf = m_markupStart;
+    }
     for (const HtmlAttributeValue& value : m_attributes) {
         if (pos >= value.start && pos < value.end)
             return &value;

@@ -51,5 +51,6 @@ private:
     qsizetype m_next = 0; // the first position not yet read
     qsizetype m_markupStart = 0;
     qsizetype m_markupEnd = 0;
-    std::vector<HtmlAttributeValue> m_attributes; // those of the markup read last
+    std::vector<HtmlAttributeValue> m_attributes; // those of the markup at m_attributesOf
+    qsizetype m_attributesOf = -1;
 };

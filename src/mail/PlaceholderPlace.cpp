@@ -105,46 +105,54 @@ bool IsUrlAttribute(QStringView name)
     return false;
 }
 
-PlaceholderContext UrlContextAt(QStringView url, qsizetype offset)
+UrlContextReader::UrlContextReader(QStringView url) : m_url(url)
 {
-    qsizetype at = 0;
-    while (at < offset && isHtmlSpace(url[at]))
-        ++at;
-    qsizetype colon = at;
-    if (at < offset && isAsciiLetter(url[at])) {
-        while (colon < offset && isSchemeCharacter(url[colon]))
+    while (m_at < url.size() && isHtmlSpace(url[m_at]))
+        ++m_at;
+    qsizetype colon = m_at;
+    if (m_at < url.size() && isAsciiLetter(url[m_at])) {
+        while (colon < url.size() && isSchemeCharacter(url[colon]))
             ++colon;
     }
-    const bool hasScheme = colon > at && colon < offset && url[colon] == QLatin1Char(':');
-    const bool mailto =
-        hasScheme && url.sliced(at, colon - at).compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
-    PlaceholderContext context = PlaceholderContext::UrlPath;
-    if (mailto) {
-        context = PlaceholderContext::MailtoAddress;
-        at = colon + 1;
-    } else if (hasScheme && url.sliced(colon + 1).startsWith(QLatin1String("//"))) {
-        context = PlaceholderContext::UrlStart; // the server's name
-        at = colon + 3;
-    } else if (hasScheme) {
-        at = colon + 1;
-    } else if (at == offset) {
-        return PlaceholderContext::UrlStart;
+    if (colon == m_at || colon == url.size() || url[colon] != QLatin1Char(':')) {
+        m_relativeStart = true; // a relative URL: its path begins where it begins
+        return;
     }
-    while (at < offset) {
-        if (const qsizetype opener = placeholderOpenerAt(url, at); opener > 0) {
-            at += opener + 1;
+    m_mailto = url.sliced(m_at, colon - m_at).compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
+    m_at = colon + 1;
+    if (m_mailto) {
+        m_context = PlaceholderContext::MailtoAddress;
+    } else if (url.sliced(m_at).startsWith(QLatin1String("//"))) {
+        m_context = PlaceholderContext::UrlStart; // the server's name
+        m_at += 2;
+    } else {
+        m_context = PlaceholderContext::UrlPath;
+    }
+}
+
+PlaceholderContext UrlContextReader::At(qsizetype offset)
+{
+    if (m_relativeStart) {
+        if (offset == m_at)
+            return PlaceholderContext::UrlStart;
+        m_relativeStart = false;
+        m_context = PlaceholderContext::UrlPath;
+    }
+    while (m_at < offset) {
+        if (const qsizetype opener = placeholderOpenerAt(m_url, m_at); opener > 0) {
+            m_at += opener + 1;
             continue;
         }
-        const QChar c = url[at];
+        const QChar c = m_url[m_at];
         if (c == QLatin1Char('#'))
-            context = PlaceholderContext::UrlFragment;
-        else if (c == QLatin1Char('?') && context != PlaceholderContext::UrlFragment)
-            context = mailto ? PlaceholderContext::MailtoField : PlaceholderContext::UrlQuery;
-        else if (c == QLatin1Char('/') && context == PlaceholderContext::UrlStart)
-            context = PlaceholderContext::UrlPath;
-        at += characterLengthAt(url, at);
+            m_context = PlaceholderContext::UrlFragment;
+        else if (c == QLatin1Char('?') && m_context != PlaceholderContext::UrlFragment)
+            m_context = m_mailto ? PlaceholderContext::MailtoField : PlaceholderContext::UrlQuery;
+        else if (c == QLatin1Char('/') && m_context == PlaceholderContext::UrlStart)
+            m_context = PlaceholderContext::UrlPath;
+        m_at += characterLengthAt(m_url, m_at);
     }
-    return context;
+    return m_context;
 }
 
 QString WrittenAt(const QString& value, PlaceholderPlace place)

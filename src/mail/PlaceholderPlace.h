@@ -25,10 +25,24 @@ struct PlaceholderPlace {
 // Whether an attribute (lower-case name) holds a URL.
 bool IsUrlAttribute(QStringView name);
 
-// The context of a placeholder that starts at offset in the raw text of a URL attribute's
-// value. The "#" behind a "<" of a placeholder (written "<", "%3C" or as a reference) is no
-// fragment's start, nor are references such as "&amp;" anything but one character.
-PlaceholderContext UrlContextAt(QStringView url, qsizetype offset);
+// Tells the context of placeholders in the raw text of a URL attribute's value, reading it once
+// from its start. The "#" behind a "<" of a placeholder (written "<", "%3C" or as a reference)
+// starts no fragment, and a reference such as "&amp;" is one character.
+class UrlContextReader {
+public:
+    // url: outlives the reader.
+    explicit UrlContextReader(QStringView url);
+
+    // The context of a placeholder that starts at offset; offsets in ascending order.
+    PlaceholderContext At(qsizetype offset);
+
+private:
+    QStringView m_url;
+    qsizetype m_at = 0; // the first character not yet read
+    PlaceholderContext m_context = PlaceholderContext::UrlStart;
+    bool m_mailto = false;
+    bool m_relativeStart = false; // a relative URL, nothing of it read yet
+};
 
 // The value as it must be written at place.
 QString WrittenAt(const QString& value, PlaceholderPlace place);

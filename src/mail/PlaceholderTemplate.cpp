@@ -232,14 +232,28 @@ private:
     std::vector<Run> m_runs;
 };
 
-// How a value is written for a token at pos in an attribute value.
-PlaceholderPlace placeIn(const HtmlAttributeValue& attribute, qsizetype pos, QStringView page)
-{
-    if (!IsUrlAttribute(attribute.name))
-        return {PlaceholderContext::Attribute, attribute.quote};
-    const QStringView url = page.sliced(attribute.start, attribute.end - attribute.start);
-    return {UrlContextAt(url, pos - attribute.start), attribute.quote};
-}
+// How values are written for the tokens of a page's attribute values, for positions in
+// ascending order; each URL is read once.
+class AttributePlaces {
+public:
+    explicit AttributePlaces(QStringView page) : m_page(page) {}
+
+    PlaceholderPlace at(const HtmlAttributeValue& attribute, qsizetype pos)
+    {
+        if (!IsUrlAttribute(attribute.name))
+            return {PlaceholderContext::Attribute, attribute.quote};
+        if (m_urlStart != attribute.start) {
+            m_url.emplace(m_page.sliced(attribute.start, attribute.end - attribute.start));
+            m_urlStart = attribute.start;
+        }
+        return {m_url->At(pos - attribute.start), attribute.quote};
+    }
+
+private:
+    QStringView m_page;
+    std::optional<UrlContextReader> m_url;
+    qsizetype m_urlStart = -1;
+};
 
 } // namespace
 
@@ -269,6 +283,7 @@ TPlaceholderTemplate::TPlaceholderTemplate(const QString& text, TemplateKind kin
     const bool html = kind == TemplateKind::Html;
     // A reference to "<" in a tag, a comment, a script or a style is no bracket a reader sees.
     HtmlTextTracker tracker(m_text);
+    AttributePlaces places(m_text);
     qsizetype pos = 0;
     while (pos < m_text.size()) {
         if (syntax.plainOpenerAt(pos)) {
@@ -292,7 +307,7 @@ TPlaceholderTemplate::TPlaceholderTemplate(const QString& text, TemplateKind kin
         } else if (html && (c == QLatin1Char('&') || c == QLatin1Char('%'))) {
             if (const HtmlAttributeValue* attribute = tracker.AttributeValueAt(pos)) {
                 if (std::optional<ReferencedToken> token = syntax.attributeTokenAt(pos, *attribute)) {
-                    m_tokens.push_back({pos, token->end, keyOfName(token->name), {}, placeIn(*attribute, pos, m_text)});
+                    m_tokens.push_back({pos, token->end, keyOfName(token->name), {}, places.at(*attribute, pos)});
                     pos = token->end + 1;
                     continue;
                 }
