@@ -397,6 +397,9 @@ TEST(PlaceholderTemplate, HtmlPartHasPlaceholdersWhenItHoldsATokenOfEitherForm)
         {"<p><#EName></p>", true, true},
         {"<p>ohne Ende <#</p", true, true},
         {"<p>&lt;#EName</p>", false, false},
+        {"<a href=\"mailto:%3C#EEmail%3E\">x</a>", true, false},
+        {"<img alt=\"&lt;#EName&gt\">", true, false},
+        {"<img alt=\"%3C#EName%3E\">", false, false},
     };
     for (const auto& c : cases) {
         const QString in = QString::fromUtf8(c.in);
