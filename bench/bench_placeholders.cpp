@@ -1,7 +1,8 @@
 // The split of an HTML template once per run and its filling per recipient, for a page that a
-// word processor wrote (placeholders as references, split by spelling and language marks) and
-// for one built to make the search for such placeholders give up late, again and again. The
-// bytes per second must stay flat as the page grows: both are linear in its size.
+// word processor wrote (placeholders as references, split by spelling and language marks), for
+// one built to make the search for such placeholders give up late, again and again, and for one
+// whose values end in "<" before a "#" of the text. The bytes per second must stay flat as the
+// page grows: both are linear in its size.
 #include "mail/PlaceholderTemplate.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,12 @@ const QString kWordParagraph =
 const QString kLateFailure =
     QStringLiteral("&lt;#E") + QStringLiteral("<span class=x><b></b></span>").repeated(40) + QStringLiteral(" x\r\n");
 
+// Placeholders in text without a ">" far around them, each followed by "#": a value that ends
+// in "<" makes a "<#" with the text behind it whose end must be sought no farther than the
+// next placeholder.
+const QString kOpenValueJoins =
+    QStringLiteral("&lt;#EOrt&gt;#1 der Region, wir laden Sie zum Tag der offenen T&uuml;r ein und freuen uns. ");
+
 TPlaceholderTemplate::RecipientValues recipient()
 {
     TPlaceholderTemplate::RecipientValues values;
@@ -26,6 +33,7 @@ TPlaceholderTemplate::RecipientValues recipient()
     values[static_cast<size_t>(RecipientField::Titel)] = QStringLiteral("Dr.");
     values[static_cast<size_t>(RecipientField::Vorname)] = QStringLiteral("Anna");
     values[static_cast<size_t>(RecipientField::Name)] = QStringLiteral("Müller-Lüdenscheidt");
+    values[static_cast<size_t>(RecipientField::Ort)] = QStringLiteral("Lüdenscheid <");
     return values;
 }
 
@@ -74,11 +82,17 @@ void BM_FillLateFailures(benchmark::State& state)
     fill(state, kLateFailure);
 }
 
+void BM_FillValuesEndingInOpen(benchmark::State& state)
+{
+    fill(state, kOpenValueJoins);
+}
+
 } // namespace
 
 BENCHMARK(BM_SplitWordPage)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_FillWordPage)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SplitLateFailures)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_FillLateFailures)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_FillValuesEndingInOpen)->Arg(100)->Arg(1000)->Arg(10000);
 
 BENCHMARK_MAIN();

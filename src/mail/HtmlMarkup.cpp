@@ -17,16 +17,23 @@ bool isHtmlSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
-// The end of a tag whose name begins at from: behind its ">", or the text's end. Quotes open a
-// value only where the tokenizer waits for one, behind "=".
-qsizetype tagEnd(QStringView text, qsizetype from)
+// Reads a tag whose name begins at from and gives the end behind its ">", or -1 when the text
+// ends first; calls onValue(name, valueStart, valueEnd, quote) for each attribute value it
+// completes. Quotes open a value only where the tokenizer waits for one, behind "=".
+template <typename OnValue> qsizetype walkTag(QStringView text, qsizetype from, OnValue&& onValue)
 {
     enum class State { TagName, BeforeName, Name, AfterName, BeforeValue, Unquoted };
     State state = State::TagName;
+    qsizetype nameStart = from;
+    qsizetype nameEnd = from;
+    qsizetype valueStart = from;
     for (qsizetype i = from; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c == u'>')
+        if (c == u'>') {
+            if (state == State::Unquoted)
+                onValue(text.sliced(nameStart, nameEnd - nameStart), valueStart, i, u'\0');
             return i + 1;
+        }
         const bool space = isHtmlSpace(c);
         switch (state) {
         case State::TagName:
@@ -34,37 +41,56 @@ qsizetype tagEnd(QStringView text, qsizetype from)
                 state = State::BeforeName;
             break;
         case State::BeforeName:
-            if (!space && c != u'/')
+            if (!space && c != u'/') {
                 state = State::Name; // a name may begin with "="
+                nameStart = i;
+                nameEnd = i + 1;
+            }
             break;
         case State::Name:
         case State::AfterName:
-            if (c == u'=')
+            if (c == u'=') {
                 state = State::BeforeValue;
-            else if (c == u'/')
+            } else if (c == u'/') {
                 state = State::BeforeName;
-            else if (space)
+            } else if (space) {
                 state = State::AfterName;
-            else
+            } else {
+                if (state == State::AfterName)
+                    nameStart = i;
+                nameEnd = i + 1;
                 state = State::Name;
+            }
             break;
         case State::BeforeValue:
             if (c == u'"' || c == u'\'') {
-                i = text.indexOf(QChar(c), i + 1);
-                if (i < 0)
-                    return text.size();
+                const qsizetype close = text.indexOf(QChar(c), i + 1);
+                if (close < 0)
+                    return -1;
+                onValue(text.sliced(nameStart, nameEnd - nameStart), i + 1, close, c);
+                i = close;
                 state = State::BeforeName;
             } else if (!space) {
                 state = State::Unquoted;
+                valueStart = i;
             }
             break;
         case State::Unquoted:
-            if (space)
+            if (space) {
+                onValue(text.sliced(nameStart, nameEnd - nameStart), valueStart, i, u'\0');
                 state = State::BeforeName;
+            }
             break;
         }
     }
-    return text.size();
+    return -1;
+}
+
+// The end of a tag whose name begins at from: behind its ">", or the text's end.
+qsizetype tagEnd(QStringView text, qsizetype from)
+{
+    const qsizetype end = walkTag(text, from, [](QStringView, qsizetype, qsizetype, char16_t) {});
+    return end < 0 ? text.size() : end;
 }
 
 // The start of the end tag "</name" that closes the raw content beginning at from, or the
@@ -148,7 +174,21 @@ QString HtmlTagName(QStringView markup)
     return markup.sliced(start, end - start).toString().toLower();
 }
 
-bool HtmlTextTracker::IsText(qsizetype pos)
+std::vector<HtmlAttributeValue> HtmlAttributeValues(QStringView text, qsizetype pos)
+{
+    std::vector<HtmlAttributeValue> values;
+    if (charAt(text, pos) != u'<' || !isAsciiLetter(charAt(text, pos + 1)))
+        return values;
+    const qsizetype end =
+        walkTag(text, pos + 1, [&](QStringView name, qsizetype valueStart, qsizetype valueEnd, char16_t quote) {
+            values.push_back({name.toString().toLower(), valueStart, valueEnd, quote});
+        });
+    if (end < 0)
+        values.clear(); // a tag left open is no tag to a browser
+    return values;
+}
+
+void HtmlTextTracker::readTo(qsizetype pos)
 {
     while (m_next <= pos && m_next < m_text.size()) {
         const qsizetype markup = HtmlMarkupLengthAt(m_text, m_next);
@@ -160,5 +200,27 @@ bool HtmlTextTracker::IsText(qsizetype pos)
         m_markupEnd = m_next + markup;
         m_next = m_markupEnd;
     }
+}
+
+bool HtmlTextTracker::IsText(qsizetype pos)
+{
+    readTo(pos);
     return pos < m_markupStart || pos >= m_markupEnd;
+}
+
+const HtmlAttributeValue* HtmlTextTracker::AttributeValueAt(qsizetype pos)
+{
+    readTo(pos);
+    if (pos < m_markupStart || pos >= m_markupEnd)
+        return nullptr;
+    if (m_attributesOf != m_markupStart) {
+        // Read only where asked: most tags hold no "&" or "%" at all.
+        m_attributes = HtmlAttributeValues(m_text, m_markupStart);
+        m_attributesOf = m_markupStart;
+    }
+    for (const HtmlAttributeValue& value : m_attributes) {
+        if (pos >= value.start && pos < value.end)
+            return &value;
+    }
+    return nullptr;
 }

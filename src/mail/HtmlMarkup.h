@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 // The markup of an HTML page as a browser's tokenizer reads it (WHATWG HTML, "Tokenization"):
 // start and end tags with their attributes (a quoted value may hold ">"), comments ("<!--"
 // through "-->" or "--!>"), declarations and processing instructions ("<!", "<?" and "</"
@@ -18,18 +20,37 @@ qsizetype HtmlMarkupLengthAt(QStringView text, qsizetype pos);
 // closes; empty for a comment, a declaration or a processing instruction.
 QString HtmlTagName(QStringView markup);
 
-// Tells for positions in ascending order whether they lie in text or in markup, reading the
-// page once from its start.
+// An attribute value of a start tag, as the tokenizer reads it: its raw text from start to end
+// in the page, references not yet decoded.
+struct HtmlAttributeValue {
+    QString name; // lower case
+    qsizetype start;
+    qsizetype end;
+    char16_t quote; // '"', '\'' or 0 when unquoted
+};
+
+// The attribute values of the start tag at pos, in their order; none when pos holds other
+// markup or text, or a tag left open, which a browser drops.
+std::vector<HtmlAttributeValue> HtmlAttributeValues(QStringView text, qsizetype pos);
+
+// Tells for positions in ascending order whether they lie in text or in markup, and in which
+// attribute value, reading the page once from its start.
 class HtmlTextTracker {
 public:
     explicit HtmlTextTracker(QStringView text) : m_text(text) {}
 
-    // pos: not below the one of the call before.
+    // pos: not below the one of the call before, for both calls.
     bool IsText(qsizetype pos);
+    // The attribute value that holds pos, or null. Valid until the next call.
+    const HtmlAttributeValue* AttributeValueAt(qsizetype pos);
 
 private:
+    void readTo(qsizetype pos);
+
     QStringView m_text;
     qsizetype m_next = 0; // the first position not yet read
     qsizetype m_markupStart = 0;
     qsizetype m_markupEnd = 0;
+    std::vector<HtmlAttributeValue> m_attributes; // those of the markup at m_attributesOf
+    qsizetype m_attributesOf = -1;
 };

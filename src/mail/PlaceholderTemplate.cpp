@@ -2,6 +2,7 @@
 
 #include "mail/HtmlBracketReference.h"
 #include "mail/HtmlMarkup.h"
+#include "mail/PlaceholderPlace.h"
 #include "mail/RecipientList.h"
 
 #include <QHash>
@@ -65,7 +66,8 @@ bool isInlineMarkup(QStringView markup)
     return name.isEmpty() || name.contains(QLatin1Char(':')) || inlineTags.contains(name);
 }
 
-// A token that opens with a reference to "<", as a page shows it.
+// A token that opens with a reference to "<", as a page shows it, or in a URL attribute with
+// "%3C" as well.
 struct ReferencedToken {
     qsizetype end; // the closer's last character
     QString name;  // the visible text behind "#"
@@ -79,11 +81,11 @@ public:
 
     bool plainOpenerAt(qsizetype pos) const { return m_text[pos] == QLatin1Char('<') && charAt(pos + 1) == u'#'; }
     // The first closer behind the "<#" at pos: where it starts and its length. None when there
-    // is none.
+    // is none. Its reference to ">" needs its ";", as it always has.
     std::optional<std::pair<qsizetype, qsizetype>> plainTokenCloser(qsizetype pos) const
     {
         for (qsizetype at = pos + 2; at < m_text.size(); ++at) {
-            if (const qsizetype closer = closerAt(at); closer > 0)
+            if (const qsizetype closer = closerAt(at, true); closer > 0)
                 return std::pair(at, closer);
         }
         return std::nullopt;
@@ -112,7 +114,7 @@ public:
                 at += markup.size();
                 continue;
             }
-            if (const qsizetype closer = closerAt(at); closer > 0) {
+            if (const qsizetype closer = closerAt(at, false); closer > 0) {
                 if (visible.size() < 2)
                     return std::nullopt;
                 return ReferencedToken{at + closer - 1, visible.sliced(1), kept};
@@ -127,15 +129,55 @@ public:
         return std::nullopt;
     }
 
+    // In an attribute value, a token opened by a reference to "<", or in a URL attribute by
+    // "%3C", at pos: "#", "A" or "E" and a name without blanks, "<", "&" or "%", at most
+    // kMaxReferencedNameLength characters, up to ">", a reference to it or, in a URL attribute,
+    // "%3E", all within the value. A browser reads the value's references before anything
+    // else, and a URL attribute's percent-encoded brackets stand for those of the page.
+    std::optional<ReferencedToken> attributeTokenAt(qsizetype pos, const HtmlAttributeValue& attribute) const
+    {
+        const bool url = IsUrlAttribute(attribute.name);
+        const qsizetype less =
+            url && percentBracketAt(pos, u'c') ? 3 : HtmlBracketReferenceAt(m_text, pos, HtmlBracket::Less);
+        if (less == 0)
+            return std::nullopt;
+        QString visible;
+        for (qsizetype at = pos + less; at < attribute.end; ++at) {
+            qsizetype closer = closerAt(at, false);
+            if (closer == 0 && url && percentBracketAt(at, u'e'))
+                closer = 3;
+            if (closer > 0) {
+                if (visible.size() < 2 || at + closer > attribute.end)
+                    return std::nullopt;
+                return ReferencedToken{at + closer - 1, visible.sliced(1), {}};
+            }
+            const QChar c = m_text[at];
+            if (c.isSpace() || QStringView(u"<&%\"'").contains(c))
+                return std::nullopt;
+            visible += c;
+            if (!mayBeginToken(visible) || visible.size() > 1 + TPlaceholderTemplate::kMaxReferencedNameLength)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
 private:
     char16_t charAt(qsizetype pos) const { return pos < m_text.size() ? m_text[pos].unicode() : u'\0'; }
 
-    // ">", or in HTML a reference to ">": the length of the closer at pos, else 0.
-    qsizetype closerAt(qsizetype pos) const
+    // ">", or in HTML a reference to ">" (with its ";" where needsSemicolon, else as a browser
+    // reads it): the length of the closer at pos, else 0.
+    qsizetype closerAt(qsizetype pos, bool needsSemicolon) const
     {
         if (m_text[pos] == QLatin1Char('>'))
             return 1;
-        return m_html ? HtmlBracketReferenceAt(m_text, pos, HtmlBracket::Greater) : 0;
+        const qsizetype length = m_html ? HtmlBracketReferenceAt(m_text, pos, HtmlBracket::Greater) : 0;
+        return length > 0 && (!needsSemicolon || m_text[pos + length - 1] == QLatin1Char(';')) ? length : 0;
+    }
+
+    // "%3C" (lastDigit 'c') or "%3E" ('e') at pos, in any letter case.
+    bool percentBracketAt(qsizetype pos, char16_t lastDigit) const
+    {
+        return charAt(pos) == u'%' && charAt(pos + 1) == u'3' && QChar(charAt(pos + 2)).toLower() == QChar(lastDigit);
     }
 
     static bool mayBeginToken(QStringView visible)
@@ -190,6 +232,29 @@ private:
     std::vector<Run> m_runs;
 };
 
+// How values are written for the tokens of a page's attribute values, for positions in
+// ascending order; each URL is read once.
+class AttributePlaces {
+public:
+    explicit AttributePlaces(QStringView page) : m_page(page) {}
+
+    PlaceholderPlace at(const HtmlAttributeValue& attribute, qsizetype pos)
+    {
+        if (!IsUrlAttribute(attribute.name))
+            return {PlaceholderContext::Attribute, attribute.quote};
+        if (m_urlStart != attribute.start) {
+            m_url.emplace(m_page.sliced(attribute.start, attribute.end - attribute.start));
+            m_urlStart = attribute.start;
+        }
+        return {m_url->At(pos - attribute.start), attribute.quote};
+    }
+
+private:
+    QStringView m_page;
+    std::optional<UrlContextReader> m_url;
+    qsizetype m_urlStart = -1;
+};
+
 } // namespace
 
 QString NormalizeLineEnds(const QString& text)
@@ -218,6 +283,7 @@ TPlaceholderTemplate::TPlaceholderTemplate(const QString& text, TemplateKind kin
     const bool html = kind == TemplateKind::Html;
     // A reference to "<" in a tag, a comment, a script or a style is no bracket a reader sees.
     HtmlTextTracker tracker(m_text);
+    AttributePlaces places(m_text);
     qsizetype pos = 0;
     while (pos < m_text.size()) {
         if (syntax.plainOpenerAt(pos)) {
@@ -226,15 +292,25 @@ TPlaceholderTemplate::TPlaceholderTemplate(const QString& text, TemplateKind kin
                 break; // no ">" behind: no token follows either
             const auto [closerStart, closerLength] = *closer;
             const qsizetype end = closerStart + closerLength - 1;
-            m_tokens.push_back({pos, end, keyOfName(QStringView(m_text).sliced(pos + 2, closerStart - pos - 2)), {}});
+            m_tokens.push_back(
+                {pos, end, keyOfName(QStringView(m_text).sliced(pos + 2, closerStart - pos - 2)), {}, {}});
             pos = end + 1;
             continue;
         }
-        if (html && m_text[pos] == QLatin1Char('&') && tracker.IsText(pos)) {
+        const QChar c = m_text[pos];
+        if (html && c == QLatin1Char('&') && tracker.IsText(pos)) {
             if (std::optional<ReferencedToken> token = syntax.referencedTokenAt(pos)) {
-                m_tokens.push_back({pos, token->end, keyOfName(token->name), std::move(token->kept)});
+                m_tokens.push_back({pos, token->end, keyOfName(token->name), std::move(token->kept), {}});
                 pos = token->end + 1;
                 continue;
+            }
+        } else if (html && (c == QLatin1Char('&') || c == QLatin1Char('%'))) {
+            if (const HtmlAttributeValue* attribute = tracker.AttributeValueAt(pos)) {
+                if (std::optional<ReferencedToken> token = syntax.attributeTokenAt(pos, *attribute)) {
+                    m_tokens.push_back({pos, token->end, keyOfName(token->name), {}, places.at(*attribute, pos)});
+                    pos = token->end + 1;
+                    continue;
+                }
             }
         }
         ++pos;
@@ -248,10 +324,23 @@ TPlaceholderTemplate::TPlaceholderTemplate(const QString& text, TemplateKind kin
 // from its start after every replacement, without doing so.
 class TPlaceholderTemplate::Filling {
 public:
-    Filling(const TPlaceholderTemplate& text, const RecipientValues& recipient, const SenderValues& sender)
-        : m_template(text), m_recipient(recipient), m_sender(sender), m_out(text.m_text.size() + 1024)
+    // budget: what nested values may still add, shared by every filling of one text.
+    Filling(const TPlaceholderTemplate& text, const RecipientValues& recipient, const SenderValues& sender,
+            qsizetype& budget)
+        : m_template(text), m_recipient(recipient), m_sender(sender), m_out(text.m_text.size() + 1024),
+          m_fromTemplate(true), m_budget(budget)
     {
         m_stack.push_back(Source{QStringView(text.m_text)});
+    }
+
+    // A value filled on its own, as deep as its token: its text is written as its place needs
+    // it, so nothing of it meets the text around it.
+    Filling(const Filling& outer, QStringView value, int depth)
+        : m_template(outer.m_template), m_recipient(outer.m_recipient), m_sender(outer.m_sender), m_out(value.size()),
+          m_fromTemplate(false), m_budget(outer.m_budget)
+    {
+        m_depths.front() = depth;
+        m_stack.push_back(Source{value});
     }
 
     QString run()
@@ -266,7 +355,7 @@ public:
                 continue;
             if (!token->known && !readName(*token))
                 break;
-            insert(valueOf(token->key), token->depth);
+            insert(valueOf(token->key), token->depth, token->place);
         }
         return m_out.take();
     }
@@ -276,6 +365,7 @@ private:
         int key = kNoKey;
         bool known = false; // the key is known; else the name is still to be read
         int depth = 0;      // how many values deep its value would lie
+        PlaceholderPlace place{};
     };
 
     int depthOf(int serial) const { return m_depths[static_cast<size_t>(serial)]; }
@@ -293,7 +383,7 @@ private:
             ++top.pos;
             return FoundToken{kNoKey, false, std::max(depth, depthOf(m_out.chopLast()) + 1)};
         }
-        if (m_stack.size() == 1)
+        if (m_stack.size() == 1 && m_fromTemplate)
             return nextTemplateToken(top, depth);
         const qsizetype start = top.text.indexOf(QLatin1String("<#"), top.pos);
         if (start < 0) {
@@ -318,7 +408,7 @@ private:
         m_out.append(top.text.sliced(top.pos, token.start - top.pos), top.serial);
         top.pos = token.end + 1;
         pushKept(token);
-        return FoundToken{token.key, true, depth};
+        return FoundToken{token.key, true, depth, token.place};
     }
 
     // The markup inside a template token is read behind its value, as template text.
@@ -367,16 +457,18 @@ private:
 
     // The next ">" in the source; in the template, the next ">" as its split reads it: a token
     // that starts first ends the name at its own closer, as if it were written "<#" name ">"
-    // with its markup behind.
+    // with its markup behind. The ">" is sought no farther than that token, so a name that
+    // each value ending in "<" starts again costs only the text up to the next token.
     Closer closerIn(const Source& source)
     {
-        const qsizetype bracket = source.text.indexOf(QLatin1Char('>'), source.pos);
-        if (m_stack.size() > 1)
-            return {bracket};
+        if (m_stack.size() > 1 || !m_fromTemplate)
+            return {source.text.indexOf(QLatin1Char('>'), source.pos)};
         const std::vector<Token>& tokens = m_template.m_tokens;
         while (m_nextToken < tokens.size() && tokens[m_nextToken].start < source.pos)
             ++m_nextToken;
-        if (m_nextToken < tokens.size() && (bracket < 0 || tokens[m_nextToken].start < bracket))
+        const qsizetype limit = m_nextToken < tokens.size() ? tokens[m_nextToken].start : source.text.size();
+        const qsizetype bracket = source.text.sliced(0, limit).indexOf(QLatin1Char('>'), source.pos);
+        if (bracket < 0 && m_nextToken < tokens.size())
             return {tokens[m_nextToken].end, &tokens[m_nextToken]};
         return {bracket};
     }
@@ -393,8 +485,9 @@ private:
     }
 
     // Puts the value on the stack to be read next, unless it lies too deep or nested values
-    // have used up their budget.
-    void insert(const QString& value, int depth)
+    // have used up their budget. A value whose place needs it written otherwise is filled on
+    // its own and written out at once.
+    void insert(const QString& value, int depth, PlaceholderPlace place)
     {
         if (value.isEmpty() || depth > m_template.m_maxDepth)
             return;
@@ -403,7 +496,13 @@ private:
                 return;
             m_budget -= value.size();
         }
-        m_normalized.push_back(NormalizeLineEnds(value));
+        QString normalized = NormalizeLineEnds(value);
+        if (place.context != PlaceholderContext::AsIs) {
+            // Written so, it ends in no "<" that could join the text behind it.
+            m_out.append(WrittenAt(Filling(*this, normalized, depth).run(), place), 0);
+            return;
+        }
+        m_normalized.push_back(std::move(normalized));
         m_depths.push_back(depth);
         m_stack.push_back(Source{QStringView(m_normalized.back()), 0, static_cast<int>(m_depths.size() - 1)});
     }
@@ -416,10 +515,12 @@ private:
     std::vector<Source> m_stack;
     std::vector<int> m_depths{0}; // how many values deep each source lies
     size_t m_nextToken = 0;
-    qsizetype m_budget = kNestedBudget;
+    bool m_fromTemplate; // the bottom source is the template, with its split
+    qsizetype& m_budget;
 };
 
 QString TPlaceholderTemplate::Fill(const RecipientValues& recipient, const SenderValues& sender) const
 {
-    return Filling(*this, recipient, sender).run();
+    qsizetype budget = kNestedBudget;
+    return Filling(*this, recipient, sender, budget).run();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Records.h"
+#include "mail/PlaceholderPlace.h"
 #include "mail/SenderMailData.h"
 
 #include <QString>
@@ -35,7 +36,17 @@
 // word for the reader); such a token stays as written. The filling reads such a token as if it were written
 // "<#" name ">" with the markup inside behind it: the value comes first, then every tag of the
 // token in its order ("Müller<span class=SpellE></span>"). Any token closes at the first ">" or
-// reference to ">". Inserted values are read as above.
+// reference to ">"; a "<#" token's reference needs its ";", that of a token opened by a
+// reference is read as a browser reads it ("&lt;#EName&gt" too). Inserted values are read as
+// above.
+//
+// In an attribute value of an HTML page's start tag, a token also opens with a reference to "<"
+// ("alt=\"&lt;#EName&gt;\""), and in a URL attribute with "%3C", as word processors write a
+// link typed as "mailto:<#EEmail>" ("href=\"mailto:%3C#EEmail%3E\""): "#A" or "#E" and a name
+// without blanks up to a closer (">", a reference to it, or "%3E" there) within the value. Its
+// value, filled on its own, is written as its place needs it (PlaceholderPlace.h): in a URL
+// percent-encoded where the URL requires it, then as an attribute's text, so a browser reads the
+// value itself back. A "<#" token stays what it is everywhere: its value goes in as it is.
 //
 // Immutable after construction; Fill may run on any thread.
 enum class TemplateKind { Text, Html };
@@ -68,7 +79,8 @@ private:
         qsizetype start; // the opener's first character
         qsizetype end;   // the closer's last character
         int key;
-        QString kept; // the markup inside a token opened by a reference
+        QString kept;           // the markup inside a token opened by a reference
+        PlaceholderPlace place; // how its value is written
     };
     QString m_text;
     std::vector<Token> m_tokens;

@@ -86,3 +86,34 @@ TEST(HtmlMarkup, TagNameAsTable)
     for (const auto& c : cases)
         EXPECT_EQ(HtmlTagName(QString::fromUtf8(c.markup)), QString::fromUtf8(c.name)) << c.markup;
 }
+
+// The values a browser's tokenizer gives a start tag's attributes, each with its quoting; an
+// attribute without a value gives none, a tag left open none at all.
+TEST(HtmlMarkup, AttributeValuesAsTable)
+{
+    const struct {
+        const char* page;
+        const char* values; // "name=quote[value]" each, quote " ' or -
+    } cases[] = {
+        {"<img alt=\"a > b\" title='c \"d\"' width=10 nowrap src=x.png>",
+         "alt=\"[a > b] title='[c \"d\"] width=-[10] src=-[x.png]"},
+        {"<A HREF = \"u\"/>", "href=\"[u]"},
+        {"<p class=x/y>", "class=-[x/y]"},
+        {"<a\r\nhref=\"mailto:x\"\r\ntitle=\"\">", "href=\"[mailto:x] title=\"[]"},
+        {"<b =\"v\">", ""}, // a name that begins with "=" takes the quotes too
+        {"</a href=\"u\">", ""},
+        {"<!-- a=\"b\" -->", ""},
+        {"<img alt=\"&lt;#EName&gt;\"", ""},
+        {"<img alt=\"x>", ""},
+    };
+    for (const auto& c : cases) {
+        const QString page = QString::fromUtf8(c.page);
+        QStringList values;
+        for (const HtmlAttributeValue& value : HtmlAttributeValues(page, 0)) {
+            const QString quote = value.quote == u'\0' ? QStringLiteral("-") : QString(QChar(value.quote));
+            values.append(value.name + QLatin1Char('=') + quote + QLatin1Char('[') +
+                          page.sliced(value.start, value.end - value.start) + QLatin1Char(']'));
+        }
+        EXPECT_EQ(values.join(QLatin1Char(' ')), QString::fromUtf8(c.values)) << c.page;
+    }
+}

@@ -230,7 +230,7 @@ TEST(PlaceholderTemplate, HtmlTokensWrittenWithReferencesAsTable)
         {"[&lt;#EUnbekannt&gt;][&lt;#a&gt;][&lt;#E<b>Unbekannt</b>&gt;]\r\n", "[][][<b></b>]\r\n", nullptr},
         // Not followed by "#A" or "#E", or with a reference that is no bracket: plain text.
         {"&lt;#include&gt; &lt;#&gt; &lt;EName&gt; &lt; #EName&gt; &amp;lt;#EName&amp;gt;\r\n", nullptr, nullptr},
-        {"&lt#EName&gt; &#61;#EName&gt; &#x3d;#EName&gt; &lt;<b>x</b>#EName&gt;\r\n", nullptr, nullptr},
+        {"&#61;#EName&gt; &#x3d;#EName&gt; &lt;<b>x</b>#EName&gt;\r\n", nullptr, nullptr},
         // Split by markup where the formatting, the language or a spelling mark changes: the value
         // stands where the token began, its tags follow in their order.
         {"&lt;#<span class=SpellE>EName</span>&gt;\r\n", "Müller<span class=SpellE></span>\r\n", nullptr},
@@ -267,17 +267,20 @@ TEST(PlaceholderTemplate, HtmlTokensWrittenWithReferencesAsTable)
         // Markup that holds a "<#" token of its own.
         {"&lt;#E<a href=\"<#EVorname>\">Name</a>&gt;\r\n", "&lt;#E<a href=\"Jürgen\">Name</a>&gt;\r\n",
          "&lt;#E<a href=\"Jürgen\">Name</a>&gt;\r\n"},
-        // In a tag, a comment, a script or a style a reference is no bracket a reader sees; "<#"
-        // is a token everywhere.
+        // In a comment, a script or a style a reference is no bracket a reader sees; "<#" is a
+        // token everywhere. An attribute's value shows its references as brackets.
         {"<img alt=\"&lt;#EName&gt;\"><!-- &lt;#EName&gt; <#EVorname> --><script>x=\"&lt;#EName&gt;\"</script>"
          "<style>p:after { content: \"&lt;#EName&gt;\" }</style>\r\n",
-         "<img alt=\"&lt;#EName&gt;\"><!-- &lt;#EName&gt; Jürgen --><script>x=\"&lt;#EName&gt;\"</script>"
+         "<img alt=\"Müller\"><!-- &lt;#EName&gt; Jürgen --><script>x=\"&lt;#EName&gt;\"</script>"
          "<style>p:after { content: \"&lt;#EName&gt;\" }</style>\r\n",
          "<img alt=\"&lt;#EName&gt;\"><!-- &lt;#EName&gt; Jürgen --><script>x=\"&lt;#EName&gt;\"</script>"
          "<style>p:after { content: \"&lt;#EName&gt;\" }</style>\r\n"},
         {"<!-- x --> &lt;#EName&gt; <!--> &lt;#EName&gt; <? x > &lt;#EName&gt; </style> &lt;#EName&gt;\r\n",
          "<!-- x --> Müller <!--> Müller <? x > Müller </style> Müller\r\n", nullptr},
-        {"&lt;#EName&gt <b>x</b>\r\n", nullptr, nullptr},
+        // A browser reads a bracket's reference without its ";" where nothing can continue it.
+        {"&lt;#EName&gt <b>x</b>|&lt#EName&gt;|&#60#EName&#62,|&#x3c#EName&#x3E.\r\n",
+         "Müller <b>x</b>|Müller|Müller,|Müller.\r\n", nullptr},
+        {"&lt;#EName&gtx &lt;#EName&gt=1 &#60;#EName&#620; &#x3c;#EName&#x3eb;\r\n", nullptr, nullptr},
         {"&lt;#EName <b>&lt;#EVorname&gt;</b>\r\n", "&lt;#EName <b>Jürgen</b>\r\n", nullptr},
         {"&lt;#EName<#EVorname>\r\n", "&lt;#ENameJürgen\r\n", "&lt;#ENameJürgen\r\n"},
         // "&gt;" and "&lt;" of the text itself stay.
@@ -298,6 +301,87 @@ TEST(PlaceholderTemplate, HtmlTokensWrittenWithReferencesAsTable)
     }
 }
 
+// A placeholder in an attribute or a link: a word processor writes its brackets as references
+// in an attribute and percent-encoded in a link ("mailto:%3C#EEmail%3E"). Its value is written
+// as its place needs it, so the browser and the mail program read the value itself back.
+TEST(PlaceholderTemplate, AttributeAndLinkTokensAsTable)
+{
+    RecipientValues recipient;
+    recipient[static_cast<size_t>(RecipientField::Name)] = QStringLiteral("Müller & \"Söhne\" <GmbH>");
+    recipient[static_cast<size_t>(RecipientField::Vorname)] = QStringLiteral("Anna Maria");
+    recipient[static_cast<size_t>(RecipientField::Email)] = QStringLiteral("anna+news@beispiel.de");
+    recipient[static_cast<size_t>(RecipientField::Ort)] = QStringLiteral("Köln");
+    recipient[static_cast<size_t>(RecipientField::Titel)] = QStringLiteral("O'Neil");
+    recipient[static_cast<size_t>(RecipientField::Firma)] = QStringLiteral("50% & mehr/weniger?#");
+    SenderValues sender;
+    sender[static_cast<size_t>(SenderField::Subject)] = QStringLiteral("Hallo <#EVorname>");
+    sender[static_cast<size_t>(SenderField::InternetAdresse)] = QStringLiteral("www.kub.de/über uns?a=1&b=2");
+
+    const struct {
+        const char* in;
+        const char* out; // nullptr: as it stands
+    } cases[] = {
+        // mailto: the address as RFC 6068 writes it; a header field's value with "&", blanks and
+        // the like encoded.
+        {"<a href=\"mailto:%3C#EEmail%3E\">x</a>", "<a href=\"mailto:anna+news@beispiel.de\">x</a>"},
+        {"<a href=\"mailto:%3c#EEmail%3e?subject=Abmelden%20%3C#EName%3E\">",
+         "<a "
+         "href=\"mailto:anna+news@beispiel.de?subject=Abmelden%20M%C3%BCller%20%26%20%22S%C3%B6hne%22%20%3CGmbH%3E\">"},
+        {"<a href=\"MAILTO:info@%3C#EOrt%3E.de\">", "<a href=\"MAILTO:info@K%C3%B6ln.de\">"},
+        {"<a href=\"mailto:&lt;#EEmail&gt;\">", "<a href=\"mailto:anna+news@beispiel.de\">"},
+        // http(s): in a query as a form's value ("+" would read as a blank), in a fragment, in a
+        // path segment; "&amp;" and the "#" of an earlier token start nothing.
+        {"<a href=\"https://beispiel.de/abmelden?mail=%3C#EEmail%3E&amp;ort=%3C#EOrt%3E#%3C#EVorname%3E\">",
+         "<a href=\"https://beispiel.de/abmelden?mail=anna%2Bnews@beispiel.de&amp;ort=K%C3%B6ln#Anna%20Maria\">"},
+        {"<a href='http://beispiel.de/kunden/%3C#EFirma%3E/'>",
+         "<a href='http://beispiel.de/kunden/50%25%20&amp;%20mehr/weniger%3F%23/'>"},
+        {"<a href=\"https://beispiel.de/seite#%3C#EEmail%3E\">",
+         "<a href=\"https://beispiel.de/seite#anna+news@beispiel.de\">"},
+        // Where the URL or its server begins, the value is taken for that URL.
+        {"<a href=\"%3C#AInternetAdresse%3E\"><a href=\"http://%3C#AInternetAdresse%3E\">",
+         "<a href=\"www.kub.de/%C3%BCber%20uns?a=1&amp;b=2\"><a "
+         "href=\"http://www.kub.de/%C3%BCber%20uns?a=1&amp;b=2\">"},
+        // alt and title: "&", "<" and the value's quote as references, in any quoting.
+        {"<img alt=\"&lt;#EName&gt;\" title='&lt;#ETitel&gt; &lt;#EName&gt;' src=\"a.png\">",
+         "<img alt=\"Müller &amp; &quot;Söhne&quot; &lt;GmbH>\" title='O&#39;Neil Müller &amp; &quot;Söhne&quot; "
+         "&lt;GmbH>' src=\"a.png\">"},
+        {"<img alt=&lt;#EVorname&gt; title=&#60;#ETitel&#62;>", "<img alt=Anna&#32;Maria title=O&#39;Neil>"},
+        // A value's own tokens are filled before it is written.
+        {"<img title=\"&lt;#ASubject&gt;\">", "<img title=\"Hallo Anna Maria\">"},
+        // Without a ";", as a browser reads it; a name that names nothing is removed.
+        {"<img alt=\"&lt;#EOrt&gt\" title=\"[&lt;#EUnbekannt&gt;]\"><a href=\"mailto:%3C#EUnbekannt%3E\">",
+         "<img alt=\"Köln\" title=\"[]\"><a href=\"mailto:\">"},
+        // Plain tokens are filled as they always were, the value as it is.
+        {"<a href=\"mailto:<#EEmail>\" title=\"<#EName>\">",
+         "<a href=\"mailto:anna+news@beispiel.de\" title=\"Müller & \"Söhne\" <GmbH>\">"},
+        // In the text the value stands as it is, like that of any token there.
+        {"<p>&lt;#EName&gt</p>", "<p>Müller & \"Söhne\" <GmbH></p>"},
+        // Not tokens: percent-encoded outside a URL, a blank or a quote in the name, a token that
+        // runs out of its value, a tag left open (a browser drops it).
+        {"<img alt=\"%3C#EName%3E\"><p>%3C#EName%3E</p>", nullptr},
+        {"<img alt=\"&lt;#E Name&gt;\" title=\"&lt;#EName\" id=\"&gt;\"><a href=\"mailto:%3C#EName %3E\">", nullptr},
+        {"<img alt=\"&lt;#EName&gt;\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString in = QString::fromUtf8(c.in);
+        const QString out = c.out ? QString::fromUtf8(c.out) : in;
+        EXPECT_EQ(TPlaceholderTemplate(in, TemplateKind::Html).Fill(recipient, sender), out) << c.in;
+    }
+}
+
+// A value that ends in "<" makes a "<#" with a "#" of the text behind it; where no ">" follows
+// for long, that name ends at the next token, which it swallows, as the rescanning rule reads
+// it.
+TEST(PlaceholderTemplate, ValuesEndingInOpenBeforeHashAcrossALongPage)
+{
+    RecipientValues recipient;
+    recipient[static_cast<size_t>(RecipientField::Ort)] = QStringLiteral("Köln <");
+    const int units = 2000;
+    const QString page = QStringLiteral("&lt;#EOrt&gt;#1 der Region. ").repeated(units) + QStringLiteral("</p>");
+    const QString expected = QStringLiteral("Köln #1 der Region. ").repeated(units / 2) + QStringLiteral("</p>");
+    EXPECT_EQ(TPlaceholderTemplate(page, TemplateKind::Html).Fill(recipient, SenderValues{}), expected);
+}
+
 // A part with a token is filled per recipient; one without is encoded once.
 TEST(PlaceholderTemplate, HtmlPartHasPlaceholdersWhenItHoldsATokenOfEitherForm)
 {
@@ -313,6 +397,9 @@ TEST(PlaceholderTemplate, HtmlPartHasPlaceholdersWhenItHoldsATokenOfEitherForm)
         {"<p><#EName></p>", true, true},
         {"<p>ohne Ende <#</p", true, true},
         {"<p>&lt;#EName</p>", false, false},
+        {"<a href=\"mailto:%3C#EEmail%3E\">x</a>", true, false},
+        {"<img alt=\"&lt;#EName&gt\">", true, false},
+        {"<img alt=\"%3C#EName%3E\">", false, false},
     };
     for (const auto& c : cases) {
         const QString in = QString::fromUtf8(c.in);

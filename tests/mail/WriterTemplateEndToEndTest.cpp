@@ -31,7 +31,7 @@ const std::vector<Reader>& readers()
         {QStringLiteral("anna@example.com"), QStringLiteral("Frau"), QStringLiteral("Dr."), QStringLiteral("Anna"),
          QStringLiteral("Müller-Lüdenscheidt"), QStringLiteral("Müller & Söhne GmbH"), QStringLiteral("Hauptstraße 5"),
          QStringLiteral("50667"), QStringLiteral("Köln"), QStringLiteral("Sehr geehrte")},
-        {QStringLiteral("juergen@example.com"), QStringLiteral("Herr"), QString(), QStringLiteral("Jürgen"),
+        {QStringLiteral("juergen+news@example.com"), QStringLiteral("Herr"), QString(), QStringLiteral("Jürgen"),
          QStringLiteral("Schmidt"), QString(), QStringLiteral("Am Anger 1"), QStringLiteral("04109"),
          QStringLiteral("Leipzig"), QStringLiteral("Lieber")},
         // Beyond ISO-8859-1: the part goes out as UTF-8.
@@ -61,10 +61,15 @@ QString readUtf8(const QString& path)
 }
 
 // The page as the reader of the template sees it filled in: every placeholder, written as it
-// stands in the file, replaced by the reader's or the sender's value.
+// stands in the file, replaced by the reader's or the sender's value; in an attribute as its
+// text, in a link as part of the URL (the readers' addresses need no percent-encoding there).
 QString expectedPage(const QString& page, const Reader& reader, const TSenderMailData& sender)
 {
     const std::vector<std::pair<const char*, QString>> values{
+        {"alt=\"Einladung für &lt;#EFirma&gt;\"",
+         QStringLiteral("alt=\"Einladung für ") + reader.firma.toHtmlEscaped() + QLatin1Char('"')},
+        {"mailto:%3C#EEmail%3E", QStringLiteral("mailto:") + reader.email},
+        {"Abmelden%20%3C#EEmail%3E", QStringLiteral("Abmelden%20") + reader.email},
         // Split where the language or the font changed inside: the value, then the tags.
         {"&lt;#E<span lang=\"pl-PL\">Vorname</span>&gt;",
          reader.vorname + QStringLiteral("<span lang=\"pl-PL\"></span>")},
@@ -87,7 +92,7 @@ QString expectedPage(const QString& page, const Reader& reader, const TSenderMai
     };
     QString expected = page;
     for (const auto& [token, value] : values)
-        expected.replace(QLatin1String(token), value);
+        expected.replace(QString::fromUtf8(token), value);
     return expected;
 }
 
@@ -175,8 +180,19 @@ TEST(WriterTemplateEndToEnd, EveryMailShowsItsReadersValuesAndNoPlaceholder)
             << html.toStdString();
         EXPECT_EQ(ComparableMailPage(html).toStdString(),
                   ComparableMailPage(expectedPage(page, reader, sender)).toStdString());
-        // The tags of a split placeholder stay: the mail parses into the template's tags.
-        EXPECT_EQ(parsedTags(ComparableMailPage(html)), parsedTags(ComparableMailPage(page)));
+        // The tags of a split placeholder stay: the mail parses into the template's tags, with
+        // the placeholders in their attributes filled.
+        const QStringList tags = parsedTags(ComparableMailPage(html));
+        EXPECT_EQ(tags, parsedTags(ComparableMailPage(expectedPage(page, reader, sender))));
+        // The links carry the reader's address, as a browser reads them.
+        EXPECT_TRUE(tags.contains(QStringLiteral("<a href=mailto:") + reader.email))
+            << tags.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(tags.contains(QStringLiteral("<a href=mailto:abmelden@bluetenreich.example?subject=Abmelden%20") +
+                                  reader.email))
+            << tags.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(tags.filter(QStringLiteral(" alt=Einladung für ") + reader.firma + QStringLiteral(" align=")).size(),
+                  1)
+            << tags.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(PassesMimeCheck(m[QStringLiteral("raw")].toString().toLatin1(),
                                     {{QStringLiteral("shape"), QStringLiteral("multipart/related(text/html,image/png,"
                                                                               "image/gif)")},
