@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -381,7 +382,7 @@ TEST(ImportCheck, RowsInFileOrderAndUntickedRowsLeaveTheWrite)
     EXPECT_EQ(shownColumn(check.LV1, 0), QStringLiteral("Zeta|Alpha|Mitte"));
     EXPECT_EQ(rows->index(1, 11).data(), QStringLiteral("r1@example.org"));
     EXPECT_EQ(rows->index(1, 0).data(Qt::CheckStateRole), Qt::Checked);
-    EXPECT_FALSE(check.NoteLabel->isVisible());
+    EXPECT_FALSE(check.NoteText->isVisible());
     ASSERT_TRUE(rows->setData(rows->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
 
     // "No" keeps the dialog open; "Yes" confirms.
@@ -414,8 +415,8 @@ TEST(ImportCheck, NotesShowAboveTheListAndTintTheirRows)
     check.FillRows(records);
     const ImportNotes notes{QStringLiteral("Bitte prüfen Sie ..."), {0, 2, 7}};
     check.ShowNotes(notes);
-    EXPECT_TRUE(check.NoteLabel->isVisible());
-    EXPECT_EQ(check.NoteLabel->text(), notes.text);
+    EXPECT_TRUE(check.NoteText->isVisible());
+    EXPECT_EQ(check.NoteText->toPlainText(), notes.text);
     QAbstractItemModel* rows = check.LV1->model();
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < rows->columnCount(); column += 7)

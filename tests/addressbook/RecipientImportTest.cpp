@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -275,7 +276,7 @@ TEST_F(RecipientImport, ThePreviewNamesTheRecordsAroundQuotesBeforeTheWrite)
     QList<bool> tinted;
     readTheFile(path);
     script.then<TImpCheckForm>([&](TImpCheckForm& form) {
-        shownNotes = form.NoteLabel->text();
+        shownNotes = form.NoteText->toPlainText();
         for (int row = 0; row < form.LV1->model()->rowCount(); ++row)
             tinted.append(form.LV1->model()->index(row, 1).data(Qt::BackgroundRole).isValid());
         boxes.answerNext(MsgAnswer::Yes);
