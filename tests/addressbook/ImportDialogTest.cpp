@@ -215,6 +215,18 @@ TEST_F(ImportDialog, AFileWithAnotherSeparatorSaysSo)
          QStringLiteral("Anrede|E-Mail|Name")},
         {"bom-sep.csv", "\xEF\xBB\xBFsep=;\nAnrede;\"E-Mail\";;\n", {}, QStringLiteral("||Anrede|E-Mail")},
         {"eine-spalte.csv", "E-Mail\nm@example.org\n", {}, QStringLiteral("E-Mail")},
+        // A title of its own with a comma or a tab: the data lines hold none.
+        {"privat.csv", "E-Mail, privat\nm@example.org\nk@example.org\n", {}, QStringLiteral("E-Mail, privat")},
+        {"privat-tab.csv", "E-Mail\tprivat\nm@example.org\n", {}, QStringLiteral("E-Mail\tprivat")},
+        // "sep=" whose ";" a spreadsheet dropped, and a declaration with a blank behind it.
+        {"sep-leer.csv", "sep=\r\nAnrede;Name\r\nHerr;Meier\r\n", {}, QStringLiteral("Anrede|Name")},
+        {"sep-blank.csv", "sep=; \r\nAnrede;Name\r\nHerr;Meier\r\n", {}, QStringLiteral("Anrede|Name")},
+        // A sheet whose first row is empty.
+        {"leere-zeile.csv",
+         ";;;;;;\r\nHerr;Max;Muster;Firma;Ort;m@example.org;x\r\n",
+         QStringLiteral("enthält in der ersten Zeile keine Spaltentitel: Die Zeile besteht nur aus Trennzeichen. Die "
+                        "Spaltentitel müssen in der ersten Zeile stehen."),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +264,10 @@ TEST_F(ImportDialog, ListsTheTitlesOfUtf16FilesAndOf255Columns)
     EXPECT_EQ(form.LV1->topLevelItemCount(), 2) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(form.LV1->findItems(QStringLiteral("\u0141\u00f3d\u017a"), Qt::MatchExactly).size(), 1);
 
-    form.openFile(writeFile(QStringLiteral("breit.csv"), QByteArray(kMaxCsvColumns - 1, ';') + "\nx\n"));
+    QByteArrayList titles;
+    for (int column = 1; column <= kMaxCsvColumns; ++column)
+        titles.append("Spalte " + QByteArray::number(column));
+    form.openFile(writeFile(QStringLiteral("breit.csv"), titles.join(';') + "\nx\n"));
     EXPECT_EQ(form.LV1->topLevelItemCount(), kMaxCsvColumns);
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
@@ -272,10 +287,13 @@ TEST_F(ImportDialog, AQuoteLeftOpenIsNotedForThePreviewWithItsLines)
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(form.Notes().text.toStdString(),
               QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\nDatensatz 1 "
-                             "(Zeile 2): Das Anführungszeichen wird erst in Zeile 4 geschlossen; in den Zeilen 2, 3 "
-                             "stehen E-Mail-Adressen; die Zeilen 2 bis 4 wurden jeweils für sich gelesen.")
+                             "(Zeilen 2 bis 4), Spalte „Name“: Bitte prüfen Sie die Anführungszeichen in Zeile 2: Das "
+                             "Anführungszeichen am Anfang des Wertes wird erst in Zeile 4 geschlossen; als ein "
+                             "Datensatz gelesen, hätte er mehr Felder als die Titelzeile, und die Zeilen 2 bis 4 "
+                             "wurden jeweils für sich gelesen; ein Anführungszeichen, das kein Feld schließt, bleibt "
+                             "im Wert.")
                   .toStdString());
-    EXPECT_EQ(form.Notes().records, QList<qsizetype>{0});
+    EXPECT_EQ(form.Notes().records, (QList<qsizetype>{0, 1, 2}));
 }
 
 TEST_F(ImportDialog, AFileTooLargeForThisMachineIsRefusedBeforeItIsRead)
