@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -439,5 +440,55 @@ TEST(ImportCheck, NotesShowAboveTheListAndTintTheirRows)
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < rows->columnCount(); column += 7)
             EXPECT_EQ(rows->index(row, column).data(Qt::BackgroundRole).isValid(), row != 1) << row << ':' << column;
+    }
+}
+
+// Behind 25 notes over lines, a stray quote that joins the next lines into its value and a quote
+// that swallows separators: the preview lists them first, names every record, and tints every
+// row concerned, the 25 too.
+TEST(ImportCheck, EveryDoubtedRecordIsNamedFirstAndTintedBehindManyNotes)
+{
+    QString text = QStringLiteral("Name;Email;Monitor;Notiz\r\n");
+    for (int i = 1; i <= 25; ++i)
+        text += QStringLiteral("Kunde%1;k%1@example.org;22 Zoll;\"Besuch\nRückruf\"\r\n").arg(i);
+    text += QStringLiteral("Meier;meier@example.org;27 Zoll;\"Rückruf\r\nLang;lang@example.org;24 Zoll;kurz\r\n"
+                           "Roth;roth@example.org;Monitor 24\"\r\n"
+                           "\"Zur Linde;Vorname4;Monitor 24\";p4@example.org\r\n"
+                           "Schulz;schulz@example.org;kein;kurz\r\n");
+    const CsvLines lines(text);
+    TFDBData records;
+    QList<int> rejected;
+    QList<int> recordLines;
+    FieldMapping mapping = UnmappedFields();
+    mapping[static_cast<size_t>(RecipientField::Name)] = 0;
+    mapping[static_cast<size_t>(RecipientField::Email)] = 1;
+    ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
+    ASSERT_EQ(records.size(), 28);
+
+    TImpCheckForm check;
+    check.FillRows(records);
+    check.ShowNotes(QuoteNotes(lines, recordLines));
+    check.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&check));
+    EXPECT_TRUE(check.NoteText->isVisible());
+    const QStringList shown = check.NoteText->toPlainText().split(u'\n');
+    ASSERT_EQ(shown.size(), 1 + 27);
+    EXPECT_TRUE(shown.at(1).startsWith(
+        QStringLiteral("Datensatz 26 (Zeilen 52 bis 54), Spalte „Notiz“: Bitte prüfen Sie die Anführungszeichen in "
+                       "Zeile 52: Der Wert in Anführungszeichen reicht bis Zeile 54")))
+        << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).startsWith(
+        QStringLiteral("Datensatz 27 (Zeile 55), Spalte „Name“: Bitte prüfen Sie die Anführungszeichen in Zeile 55: "
+                       "Der Datensatz hat weniger Felder als die Titelzeile")))
+        << shown.at(2).toStdString();
+    EXPECT_TRUE(shown.at(27).startsWith(QStringLiteral("Datensatz 25 (Zeilen 50 bis 51), Spalte „Notiz“: ")));
+
+    // Every row but the last is tinted; the doubted rows are shown when scrolled to.
+    QAbstractItemModel* rows = check.LV1->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        EXPECT_EQ(rows->index(row, 4).data(Qt::BackgroundRole).isValid(), row != 27) << row;
+    for (const int row : {25, 26}) {
+        check.LV1->scrollTo(rows->index(row, 0));
+        EXPECT_TRUE(check.LV1->viewport()->rect().intersects(check.LV1->visualRect(rows->index(row, 0)))) << row;
     }
 }
