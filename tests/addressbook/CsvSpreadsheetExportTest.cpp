@@ -229,23 +229,45 @@ TEST(CsvSpreadsheetExports, ANoteListingAddressesBehindAFirstEmailColumnStaysInI
     }
 }
 
-// A quote typed at the start of the last cell and never closed, and an inch mark on the next line
-// in a column before the e-mail column: that next line is a recipient's record with its address,
-// so it must arrive as one and not end up in the note of the line before.
+// A quote typed at the start of a late cell and never closed, and an inch mark on the next line
+// in an earlier column: taken as one the record would have more fields than the title, which no
+// export writes, so the next line is a recipient's record with its address, and both records
+// are named.
 TEST(CsvSpreadsheetExports, AStrayQuoteClosedByAnInchMarkOnTheNextLineKeepsThatLinesRecipient)
 {
-    const CsvLines lines(QStringLiteral("Name;Firma;Monitor;E-Mail;Notiz\r\n"
-                                        "Meier;Meier KG;27 Zoll;meier@example.org;\"Rückruf erbeten\r\n"
-                                        "Lang;Lang KG;24\";lang@example.org;kurz\r\n"
-                                        "Roth;Roth AG;22 Zoll;roth@example.org;\r\n"));
-    FieldMapping mapping = UnmappedFields();
-    mapping[static_cast<size_t>(RecipientField::Name)] = 0;
-    mapping[static_cast<size_t>(RecipientField::Email)] = 3;
-    TFDBData records;
-    QList<int> rejected;
-    ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected), CsvReadResult::Records);
-    QStringList got;
-    for (const TRecipientMailData& record : records)
-        got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
-    EXPECT_EQ(got.join(u'\n').toStdString(), "Meier|meier@example.org\nLang|lang@example.org\nRoth|roth@example.org");
+    const struct {
+        const char* what;
+        QString text;
+        int emailColumn;
+        const char* records;
+    } cases[] = {
+        {"the note last",
+         QStringLiteral("Name;Firma;Monitor;E-Mail;Notiz\r\n"
+                        "Meier;Meier KG;27 Zoll;meier@example.org;\"Rückruf erbeten\r\n"
+                        "Lang;Lang KG;24\";lang@example.org;kurz\r\n"
+                        "Roth;Roth AG;22 Zoll;roth@example.org;\r\n"),
+         3, "Meier|meier@example.org\nLang|lang@example.org\nRoth|roth@example.org"},
+        {"empty columns behind the address",
+         QStringLiteral("Name;Vorname;Anrede;Artikel;E-Mail;Telefon;Fax;Notiz\r\n"
+                        "Name4;Vorname4;Frau;Kabel;p4@example.de;;;\"Rückruf\r\n"
+                        "Name5;Vorname5;Herr;Monitor 24\";p5@example.de;;;\r\n"
+                        "Name6;Vorname6;Herr;Maus;p6@example.de;;;\r\n"),
+         4, "Name4|p4@example.de\nName5|p5@example.de\nName6|p6@example.de"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CsvLines lines(c.text);
+        FieldMapping mapping = UnmappedFields();
+        mapping[static_cast<size_t>(RecipientField::Name)] = 0;
+        mapping[static_cast<size_t>(RecipientField::Email)] = c.emailColumn;
+        TFDBData records;
+        QList<int> rejected;
+        QList<int> recordLines;
+        ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
+        QStringList got;
+        for (const TRecipientMailData& record : records)
+            got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
+        EXPECT_EQ(got.join(u'\n').toStdString(), c.records);
+        EXPECT_EQ(QuoteNotes(lines, recordLines).records, (QList<qsizetype>{0, 1}));
+    }
 }
