@@ -46,46 +46,70 @@ QString linesText(int first, int last)
     return QStringLiteral("Zeilen %1 bis %2").arg(first).arg(last);
 }
 
-// "3, 4, 5" with at most kMaxListedLines numbers.
-QString numberList(const QList<int>& numbers)
+// "wäre Zeile 3 ein eigener Datensatz", "wären die Zeilen 3, 4 eigene Datensätze".
+QString ownRecordsText(const QList<int>& lines)
 {
-    QStringList shown;
-    for (qsizetype i = 0; i < numbers.size() && i < kMaxListedLines; ++i)
-        shown.append(QString::number(numbers.at(i)));
-    if (numbers.size() > kMaxListedLines)
-        shown.append(QStringLiteral("..."));
-    return shown.join(QStringLiteral(", "));
+    if (lines.size() == 1)
+        return QStringLiteral("wäre Zeile %1 ein eigener Datensatz").arg(lines.first());
+    QStringList numbers;
+    for (const int line : lines)
+        numbers.append(QString::number(line));
+    return QStringLiteral("wären die Zeilen %1 eigene Datensätze").arg(numbers.join(QStringLiteral(", ")));
 }
 
 QString noteText(const CsvQuoteNote& note)
 {
-    const QString closes =
-        QStringLiteral("Das Anführungszeichen wird erst in Zeile %1 geschlossen; ").arg(note.closingLine);
+    const QString check = QStringLiteral("Bitte prüfen Sie die Anführungszeichen in Zeile %1: ").arg(note.quoteLine);
     const QString eachAlone =
-        QStringLiteral("; die %1 wurden jeweils für sich gelesen.").arg(linesText(note.line, note.closingLine));
+        QStringLiteral("die ") + linesText(note.line, note.lastLine) +
+        (note.lastLine > note.line ? QStringLiteral(" wurden jeweils") : QStringLiteral(" wurde")) +
+        QStringLiteral(" für sich gelesen");
     switch (note.outcome) {
     case QuoteOutcome::Joined:
-        return QStringLiteral("Ein Wert in Anführungszeichen reicht über mehrere Zeilen; sie wurden als ein "
-                              "Datensatz gelesen.");
+        return QStringLiteral("Ein Wert in Anführungszeichen reicht über mehrere Zeilen; sie wurden als ein Wert "
+                              "gelesen.");
+    case QuoteOutcome::RecordLines:
+        return check + QStringLiteral("Der Wert in Anführungszeichen reicht bis Zeile %1 und wurde als ein Wert "
+                                      "gelesen, doch für sich gelesen %2. Ist das Anführungszeichen "
+                                      "versehentlich gesetzt, brechen Sie ab und berichtigen Sie die Datei.")
+                           .arg(note.closingLine)
+                           .arg(ownRecordsText(note.ownRecords));
     case QuoteOutcome::NotClosed:
-        return QStringLiteral("Das Anführungszeichen am Anfang eines Feldes wird nicht geschlossen; die Zeile wurde "
-                              "für sich gelesen.");
-    case QuoteOutcome::TooLong:
-        return closes +
-               QStringLiteral("der Datensatz wäre länger als %1 Zeichen")
-                   .arg(QLocale(QLocale::German).toString(kMaxRecordChars)) +
-               eachAlone;
+        return check + QStringLiteral("Das Anführungszeichen am Anfang des Wertes wird ") +
+               (note.closingLine > 0 ? QStringLiteral("erst in Zeile %1 nach mehr als %2 Zeichen geschlossen")
+                                           .arg(note.closingLine)
+                                           .arg(QLocale(QLocale::German).toString(kMaxRecordChars))
+                                     : QStringLiteral("nicht geschlossen")) +
+               QStringLiteral("; es bleibt im Wert, und ") + eachAlone + u'.';
     case QuoteOutcome::TooManyFields:
-        return closes + QStringLiteral("als ein Datensatz gelesen, hätte er mehr Felder als die Titelzeile") +
-               eachAlone;
-    case QuoteOutcome::AddressLines:
-        return closes +
-               (note.addressLines.size() == 1
-                    ? QStringLiteral("in Zeile %1 steht eine E-Mail-Adresse").arg(note.addressLines.first())
-                    : QStringLiteral("in den Zeilen %1 stehen E-Mail-Adressen").arg(numberList(note.addressLines))) +
-               eachAlone;
+        return check +
+               QStringLiteral("Das Anführungszeichen am Anfang des Wertes wird erst in Zeile %1 geschlossen; als ein "
+                              "Datensatz gelesen, hätte er mehr Felder als die Titelzeile, und ")
+                   .arg(note.closingLine) +
+               eachAlone + QStringLiteral("; ein Anführungszeichen, das kein Feld schließt, bleibt im Wert.");
+    case QuoteOutcome::TextAfterQuote:
+        return check + QStringLiteral("Das Anführungszeichen am Anfang des Wertes wird ") +
+               (note.closingLine != note.quoteLine ? QStringLiteral("in Zeile %1 ").arg(note.closingLine) : QString()) +
+               QStringLiteral("geschlossen, und bis zum nächsten „;“ folgt noch Text. Die beiden "
+                              "Anführungszeichen wurden entfernt und der Text an den Wert angehängt.");
+    case QuoteOutcome::SwallowedSeparators:
+        return check + QStringLiteral("Der Datensatz hat weniger Felder als die Titelzeile, und sein Wert in "
+                                      "Anführungszeichen enthält „;“: Die Anführungszeichen haben vielleicht "
+                                      "mehrere Felder zu einem zusammengefasst, sodass die folgenden Werte in "
+                                      "falschen Spalten stehen.");
+    case QuoteOutcome::StrayQuote:
+        return check + QStringLiteral("Der Datensatz hat weniger Felder als die Titelzeile, und ein "
+                                      "Anführungszeichen in ihm schließt kein Feld; es bleibt im Wert.");
     }
     return {};
+}
+
+// "Spalte „Notiz“", or "Spalte 8" beyond the titles or for an empty one.
+QString columnText(const QStringList& titles, int column)
+{
+    if (column < titles.size() && HasVisibleChar(titles.at(column)))
+        return QStringLiteral("Spalte „%1“").arg(titles.at(column).simplified());
+    return QStringLiteral("Spalte %1").arg(column + 1);
 }
 
 // "812 Bytes", "1,5 MB" (1 MB = 1024 * 1024 bytes).
@@ -125,33 +149,31 @@ ImportNotes QuoteNotes(const CsvLines& lines, const QList<int>& recordLines)
     ImportNotes result;
     if (notes.isEmpty())
         return result;
-    QStringList shown;
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        const CsvQuoteNote& note = notes.at(i);
-        // recordLines is in file order: the record that starts on the note's line, if any.
-        const auto found = std::lower_bound(recordLines.cbegin(), recordLines.cend(), note.line);
-        const bool isRecord = found != recordLines.cend() && *found == note.line;
-        const qsizetype record = found - recordLines.cbegin();
-        if (isRecord)
-            result.records.append(record);
-        if (i >= kMaxListedLines)
-            continue;
-        const int last = note.outcome == QuoteOutcome::Joined ? note.closingLine : note.line;
-        const QString span = linesText(note.line, last);
+    QStringList titles;
+    SplitCsvLine(lines.text(0), titles);
+    QStringList doubts;
+    QStringList joined;
+    for (const CsvQuoteNote& note : notes) {
+        // recordLines is in file order: the records that start on the note's lines.
+        const auto first = std::lower_bound(recordLines.cbegin(), recordLines.cend(), note.line);
+        for (auto at = first; at != recordLines.cend() && *at <= note.lastLine; ++at)
+            result.records.append(at - recordLines.cbegin());
+        const QString span = linesText(note.line, note.lastLine);
         QString where;
-        if (isRecord)
-            where = QStringLiteral("Datensatz %1 (%2)").arg(record + 1).arg(span);
+        if (first != recordLines.cend() && *first == note.line)
+            where = QStringLiteral("Datensatz %1 (%2)").arg(first - recordLines.cbegin() + 1).arg(span);
         else if (note.line == lines.number(0))
             where = QStringLiteral("Titelzeile (%1)").arg(span);
         else
             where = span + QStringLiteral(" (kein Datensatz)");
-        shown.append(where + QStringLiteral(": ") + noteText(note));
+        const QString shown =
+            where + QStringLiteral(", ") + columnText(titles, note.column) + QStringLiteral(": ") + noteText(note);
+        (note.outcome == QuoteOutcome::Joined ? joined : doubts).append(shown);
     }
-    if (notes.size() > kMaxListedLines)
-        shown.append(QStringLiteral("... und %1 weitere")
-                         .arg(QLocale(QLocale::German).toString(notes.size() - kMaxListedLines)));
+    std::sort(result.records.begin(), result.records.end());
+    result.records.erase(std::unique(result.records.begin(), result.records.end()), result.records.end());
     result.text = QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\n") +
-                  shown.join(QStringLiteral("\r\n"));
+                  (doubts + joined).join(QStringLiteral("\r\n"));
     return result;
 }
 
@@ -196,26 +218,17 @@ bool IsCsvFileName(const QString& fileName)
 
 QString UnquotedCsvValue(QStringView text)
 {
+    const qsizetype close = closingQuote(text, 0, text.size());
+    if (close < 0)
+        return text.toString(); // a quote that closes nothing is the value's own
     QString value;
-    const qsizetype size = text.size();
-    value.reserve(size);
-    for (qsizetype at = 1; at < size; ++at) {
-        const QChar c = text.at(at);
-        if (c == kQuote && at + 1 < size && text.at(at + 1) == kQuote) {
-            value.append(kQuote);
-            ++at;
-        } else if (c == kQuote) {
-            // Text behind it: the quote closes nothing, the quotes are the cell's own.
-            if (!closesField(text, at, size))
-                return text.toString();
-            break;
-        } else {
-            value.append(c);
-        }
+    value.reserve(text.size());
+    for (qsizetype at = 1; at < close; ++at) {
+        value.append(text.at(at));
+        if (text.at(at) == kQuote)
+            ++at; // before the closing quote, a quote stands in a pair for one
     }
-    // Without a closing quote the value is the whole rest: dropping its last character, as some
-    // readers do, would lose a character of the user's data.
-    value.squeeze();
+    value.append(text.mid(close + 1)); // text behind the closing quote, as written
     return value;
 }
 

@@ -9,49 +9,51 @@
 #include <array>
 #include <stdexcept>
 
-// The CSV import files: ";"-separated text, fields optionally in double quotes (two quotes inside
-// a quoted field stand for one; a quote closes it only before ";" or the line end, blanks aside),
-// line 1 the column titles, every further line one recipient.
+// The CSV import files: ";"-separated text, fields optionally in double quotes, line 1 the column
+// titles, every further record one recipient. A record is read as RFC 4180 reads it: a field that
+// begins with a quote runs up to its closing quote, the first quote not paired with another,
+// over line breaks; two quotes inside it stand for one; text between the closing quote and the
+// next ";" is appended to the value as written. A quote anywhere else is text. So a well-formed
+// spreadsheet export gives the records every CSV reader gives for it.
 // Pure code without windows; safe on any thread.
 
-// What happened to a record around a quote that opens a field and does not close on its line.
+// What the preview tells about a record around its quotes. Joined is an ordinary note; all the
+// others are doubts, told first: a stray quote may have joined or split the file's records.
 enum class QuoteOutcome {
-    Joined,        // the quote closes on a later line: its lines are one value of one record
-    NotClosed,     // no quote closes the field (";", a line break or the end behind it)
-    TooLong,       // the record would be longer than kMaxRecordChars
-    AddressLines,  // lines of the quoted span hold e-mail addresses: they are records of their own
-    TooManyFields, // taken as one value, the record would have more filled fields than the title
+    Joined,              // a quoted value closes on a later line: its lines are one value
+    RecordLines,         // Joined, but lines of the value, each read on its own, have the title's fields
+    NotClosed,           // no quote closes the value within kMaxRecordChars: the line is read on its own
+    TooManyFields,       // taken as one, the record would have more fields than the title: its lines are
+                         // read one by one
+    TextAfterQuote,      // the quote closes and text follows it up to the field's end
+    SwallowedSeparators, // fewer fields than the title, and a quoted value holds ";"
+    StrayQuote,          // fewer fields than the title, and a quote closes no field
 };
 
-// A record that starts on line (the file line, from 1) with such a quote. closingLine is the line
-// the quote closes on (0 when it does not); for AddressLines, addressLines are the lines that,
-// each read on its own, hold an e-mail address within the quoted span. All but Joined read the
-// record's lines one by one.
+// A note on the record that starts on line (the file line, from 1). quoteLine and column are the
+// quote concerned: its line and the column it stands in (from 0). closingLine is the line the
+// quote closes on (0 when it does not within the bound). lastLine is the last line concerned:
+// the record's own, or for lines read one by one, the closing line. For RecordLines, ownRecords
+// are the lines of the value that, each read on its own, have the title's number of fields.
 struct CsvQuoteNote {
     int line = 0;
     QuoteOutcome outcome = QuoteOutcome::Joined;
+    int quoteLine = 0;
+    int column = 0;
     int closingLine = 0;
-    QList<int> addressLines;
+    int lastLine = 0;
+    QList<int> ownRecords;
 };
 
-// A quoted value carries its record over line breaks as long as the record stays within
-// kMaxRecordChars characters and no line of the quoted span, read on its own, could be a
-// recipient's record: an e-mail address in an e-mail column of the title line (in any field when
-// the title line has none) and, when the title line has several columns, a ";". A recipient's
-// record carries an address, the lines of a note do not, however many ";" they hold, and a note's
-// line that is just an address is no record.
+// A record's lines are read one by one only where no spreadsheet export can have written them:
+// its quote does not close within kMaxRecordChars characters of the record's start, or the
+// record, taken as one, has more fields than the title line.
 inline constexpr qsizetype kMaxRecordChars = 64 * 1024;
 
-// True when the title names an e-mail column: "Email", "E-Mail", "eMail", "E-Mail-Adresse", ...
-bool IsEmailTitle(const QString& title);
-// True when the trimmed text looks like one e-mail address: a local part, one "@", a domain with
-// an inner dot, no blank, ";" or quote.
-bool IsEmailAddress(const QString& text);
-
-// The lines of an import file, cut from one decoded text that they keep. A line is one record: it
-// ends at CR LF, CR or LF, except where a quoted value carries it over line breaks (see above).
-// number is the file line the record starts on, counted from 1. A first line "sep=X" declares the
-// separator and is no line of the file's records.
+// The records of an import file, cut from one decoded text that they keep. A record ends at CR
+// LF, CR or LF outside a quoted value (see above). number is the file line the record starts on,
+// counted from 1. A first line "sep=X" declares the separator and is no record of the file; so is
+// "sep=" (a spreadsheet dropped its ";" as an empty cell), and blanks behind either are ignored.
 class CsvLines {
 public:
     CsvLines() = default;
@@ -61,9 +63,9 @@ public:
     bool isEmpty() const { return m_lines.isEmpty(); }
     QStringView text(qsizetype index) const;
     int number(qsizetype index) const { return m_lines.at(index).number; }
-    // The records whose quote spans lines, in file order.
+    // The notes on records around their quotes, in file order.
     const QList<CsvQuoteNote>& quoteNotes() const { return m_notes; }
-    // The character of a first line "sep=X" (any letter case), null without one.
+    // The character of a first line "sep=X" (any letter case; ";" for "sep="), null without one.
     QChar declaredSeparator() const { return m_declaredSeparator; }
     // True when the text holds a NUL character: a binary file (or UTF-16 without a byte order
     // mark), not an import file.
@@ -87,20 +89,21 @@ private:
     QChar m_declaredSeparator;
 };
 
-// What the preview tells about the records whose quote spans lines (lines.quoteNotes()): a text
-// naming per note the record (its number in the preview, or the title line) and its lines and
-// what happened, at most kMaxListedLines notes; and the indexes of those records. recordLines
+// What the preview tells about the notes of lines.quoteNotes(): a text naming every note, doubts
+// first, each with its record (its number in the preview, or the title line), its lines, its
+// column and what happened; and the indexes of the records concerned, to be tinted. recordLines
 // holds the file line of each record read (ReadImportRecords). Both are empty without notes.
 struct ImportNotes {
     QString text;
     QList<qsizetype> records;
 };
 ImportNotes QuoteNotes(const CsvLines& lines, const QList<int>& recordLines);
+// Lists of line numbers in boxes show at most this many.
 inline constexpr int kMaxListedLines = 20;
 
 // The separator a file seems to use instead of ";", null when it is ";"-separated: the one
-// declared by "sep=X", else the tab or the comma (the more frequent) of a title line that ";"
-// cuts into a single column.
+// declared by "sep=X", else the tab or the comma of a title line that ";" cuts into a single
+// column, when the data lines hold it as often as the title line does.
 QChar ForeignSeparator(const CsvLines& lines);
 
 // More columns in the title line than this are not an import file.
@@ -130,9 +133,8 @@ bool IsCsvFileName(const QString& fileName);
 int SplitCsvLine(QStringView line, QStringList& fields);
 
 // The value of a field's text that begins with a quote: the text between it and the closing
-// quote (blanks may follow it), pairs replaced by one quote; without a closing quote, all of the
-// text after the opening quote, in every position. A text with a quote not followed by another
-// before other text ("Nord" Baumschule) is no quoted value: it is kept unchanged.
+// quote, pairs replaced by one quote, then the text behind the closing quote as written ("Nord"
+// Baumschule gives Nord Baumschule); without a closing quote, the text unchanged.
 QString UnquotedCsvValue(QStringView text);
 
 // True when text holds a character of code 33 or above.

@@ -30,20 +30,11 @@ inline qsizetype closingQuote(QStringView text, qsizetype open, qsizetype limit)
     return -1;
 }
 
-// A quote closes a field only where the field ends behind it, blanks aside: at ";", a line break
-// or limit. Any other quote is text, so "Nord" Baumschule is a cell of its own words, not Nord.
-inline bool closesField(QStringView text, qsizetype close, qsizetype limit)
-{
-    qsizetype at = close + 1;
-    while (at < limit && (text.at(at) == u' ' || text.at(at) == u'\t'))
-        ++at;
-    return at >= limit || text.at(at) == kSeparator || isLineBreak(text.at(at));
-}
-
 // Calls visit(column, start, end) for each field of line, in order, where [start, end) is the
 // field's text within line up to its separator; value(line, start, end) gives its value. An
 // empty line has no field; a ";" at the end gives a last, empty field. A field that begins with
-// a quote is quoted when its closing quote ends it; otherwise it ends at the next ";".
+// a quote is quoted up to its closing quote, and ends at the first ";" behind it; without a
+// closing quote the quote is text and the field ends at the next ";".
 template <typename Visit> void forEachField(QStringView line, Visit&& visit)
 {
     const qsizetype size = line.size();
@@ -54,7 +45,7 @@ template <typename Visit> void forEachField(QStringView line, Visit&& visit)
         qsizetype from = at;
         if (line.at(at) == kQuote) {
             const qsizetype close = closingQuote(line, at, size);
-            from = close >= 0 && closesField(line, close, size) ? close + 1 : at + 1;
+            from = close >= 0 ? close + 1 : at + 1;
         }
         qsizetype end = line.indexOf(kSeparator, from);
         if (end < 0)

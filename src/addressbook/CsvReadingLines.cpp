@@ -32,24 +32,25 @@ QList<TextLine> physicalLines(const QString& text)
     return lines;
 }
 
-// A quoted value over line breaks: its opening and closing quote and their physical lines.
-struct QuotedSpan {
-    qsizetype open;
-    int openLine;
-    qsizetype close;
-    int closeLine;
-};
-
-// The record that starts on a physical line: the index of its last physical line, and the note
-// when a quote spans lines (unless Joined, the record is then its first line alone).
+// The record that starts on a physical line: the index of its last physical line, and a note on
+// it (for NotClosed and TooManyFields, the record is then its first line alone).
 struct RecordEnd {
     int last;
     std::optional<CsvQuoteNote> note;
 };
 
+// What the fields of a record showed about its quotes: the first quote of each kind, as the
+// line (index) and column it stands in.
+struct QuoteSeen {
+    int line = -1;
+    int column = 0;
+    int closingLine = 0;
+    bool seen() const { return line >= 0; }
+};
+
 // Cuts records out of a text. Each search for a closing quote over lines ends at the first lone
-// quote, which no later search passes again, and each quoted span's lines are read once more to
-// look for addresses: cutting a text stays linear however far it looks.
+// quote, which no later search passes again, and the lines of a value over lines are read once
+// more for their fields: cutting a text stays linear however far it looks.
 class RecordCutter {
 public:
     explicit RecordCutter(const QString& text) : m_text(text), m_lines(physicalLines(text)) {}
@@ -59,124 +60,128 @@ public:
     qsizetype end(int line) const { return m_lines.at(line).end; }
     QStringView lineText(int line) const { return QStringView(m_text).mid(start(line), end(line) - start(line)); }
 
-    // The title line's number of columns and those whose fields are searched for addresses
-    // (empty: every column).
-    void setTitle(int columns, QList<int> emailColumns)
-    {
-        m_titleColumns = columns;
-        m_emailColumns = std::move(emailColumns);
-    }
+    // The title line's number of fields.
+    void setTitle(int columns) { m_titleColumns = columns; }
 
     RecordEnd recordEnd(int first)
     {
         const qsizetype recordStart = start(first);
-        QList<QuotedSpan> spans;
-        bool strayQuote = false;
+        QuoteSeen spanning, textAfter, swallowing, stray;
+        QList<int> ownRecords; // physical lines
         int line = first;
         qsizetype at = recordStart;
         int fields = 0;
-        int lastFilled = 0; // the number of the last field that holds anything
         while (true) {
             // at is the start of a field on the physical line `line`.
-            const qsizetype fieldStart = at;
-            ++fields;
+            const int column = fields++;
             if (at < end(line) && m_text.at(at) == kQuote) {
-                qsizetype close = closingQuote(m_text, at, end(line));
-                if (close >= 0 && !closesField(m_text, close, end(line))) {
-                    // The quote pairs with one that closes no field: it is text, the field ends
-                    // at the next ";" and cannot take a quoted cell behind it for its end.
-                    strayQuote = true;
-                    close = at;
-                } else if (close < 0) {
-                    close = closingQuote(m_text, at, m_text.size());
-                    if (close < 0 || !closesField(m_text, close, m_text.size()))
-                        return alone(first, QuoteOutcome::NotClosed, 0);
-                    const int opening = line;
-                    while (end(line) < close)
-                        ++line;
-                    if (close - recordStart >= kMaxRecordChars)
-                        return alone(first, QuoteOutcome::TooLong, line + 1);
-                    spans.append({at, opening, close, line});
+                const qsizetype close = closingQuote(m_text, at, m_text.size());
+                if (close < 0)
+                    return alone(first, QuoteOutcome::NotClosed, {line, column, 0});
+                const int opening = line;
+                while (end(line) < close)
+                    ++line;
+                if (close - recordStart >= kMaxRecordChars)
+                    return alone(first, QuoteOutcome::NotClosed, {opening, column, line + 1});
+                if (line != opening && !spanning.seen())
+                    spanning = {opening, column, line + 1};
+                for (int inner = opening + 1; inner <= line; ++inner) {
+                    if (isOwnRecord(inner, close))
+                        ownRecords.append(inner + 1);
                 }
+                if (!swallowing.seen() && QStringView(m_text).mid(at, close - at).contains(kSeparator))
+                    swallowing = {opening, column, line + 1};
                 at = close + 1;
+                const qsizetype textStart = at;
+                bool visible = false;
+                for (; at < end(line) && m_text.at(at) != kSeparator; ++at) {
+                    if (m_text.at(at).unicode() > 32)
+                        visible = true;
+                }
+                if (visible && !textAfter.seen())
+                    textAfter = {opening, column, line + 1};
+                if (!stray.seen() && QStringView(m_text).mid(textStart, at - textStart).contains(kQuote))
+                    stray = {line, column, 0};
+            } else {
+                while (at < end(line) && m_text.at(at) != kSeparator) {
+                    if (m_text.at(at) == kQuote && !stray.seen())
+                        stray = {line, column, 0};
+                    ++at;
+                }
             }
-            while (at < end(line) && m_text.at(at) != kSeparator)
-                ++at;
-            if (at > fieldStart)
-                lastFilled = fields;
             if (at >= end(line))
                 break;
             ++at; // behind the separator
         }
-        if (line == first)
-            return strayQuote ? alone(first, QuoteOutcome::NotClosed, 0) : RecordEnd{first, {}};
-        if (end(line) - recordStart > kMaxRecordChars)
-            return alone(first, QuoteOutcome::TooLong, line + 1);
-        QList<int> addressLines;
-        for (const QuotedSpan& span : spans) {
-            for (int inner = span.openLine; inner <= span.closeLine; ++inner) {
-                if (isRecordWithin(inner, span))
-                    addressLines.append(inner + 1);
-            }
-        }
-        if (!addressLines.isEmpty()) {
-            RecordEnd cut = alone(first, QuoteOutcome::AddressLines, line + 1);
-            cut.note->addressLines = std::move(addressLines);
+        // A spreadsheet writes the title's number of fields: a quote whose lines, taken as one
+        // value, leave more fields than that joined the lines of several records.
+        if (line != first && m_titleColumns > 0 && fields > m_titleColumns)
+            return alone(first, QuoteOutcome::TooManyFields, spanning);
+        RecordEnd cut{line, {}};
+        const bool fewerFields = m_titleColumns > 0 && fields < m_titleColumns;
+        if (!ownRecords.isEmpty()) {
+            cut.note = note(first, line, QuoteOutcome::RecordLines, spanning);
+            cut.note->ownRecords = std::move(ownRecords);
             return cut;
         }
-        // A spreadsheet writes the title's number of fields: a quote whose lines, taken as one
-        // value, leave more filled fields than that joined the lines of several records.
-        if (m_titleColumns > 1 && lastFilled > m_titleColumns)
-            return alone(first, QuoteOutcome::TooManyFields, line + 1);
-        CsvQuoteNote joined;
-        joined.line = first + 1;
-        joined.outcome = QuoteOutcome::Joined;
-        joined.closingLine = line + 1;
-        return {line, joined};
+        if (textAfter.seen())
+            cut.note = note(first, line, QuoteOutcome::TextAfterQuote, textAfter);
+        else if (fewerFields && swallowing.seen())
+            cut.note = note(first, line, QuoteOutcome::SwallowedSeparators, swallowing);
+        else if (fewerFields && stray.seen())
+            cut.note = note(first, line, QuoteOutcome::StrayQuote, stray);
+        else if (line != first)
+            cut.note = note(first, line, QuoteOutcome::Joined, spanning);
+        return cut;
     }
 
 private:
-    // Read on its own, the line is a recipient's record: an e-mail address in an e-mail column,
-    // in a field within the span, and the title's number of fields, as a spreadsheet writes every
-    // record. So the line of a note that is just an address
-    // or a list of them is no record, even when the e-mail column comes first.
-    bool isRecordWithin(int line, const QuotedSpan& span) const
+    // A line within a quoted value that closes at close is a record of its own when the value
+    // took separators of it and, read on its own, it has the title's number of fields. So the
+    // line "GmbH\";a@example.org;\"Notiz" between two values over lines is none.
+    bool isOwnRecord(int line, qsizetype close) const
     {
-        const QStringView text = lineText(line);
-        const qsizetype offset = start(line);
-        bool address = false;
+        if (m_titleColumns < 2)
+            return false;
+        const qsizetype within = std::min(end(line), close) - start(line);
+        if (!lineText(line).first(within).contains(kSeparator))
+            return false;
         int fields = 0;
-        forEachField(text, [&](int column, qsizetype fieldStart, qsizetype fieldEnd) {
-            ++fields;
-            if (address || offset + fieldStart < span.open || offset + fieldStart >= span.close)
-                return;
-            if (!m_emailColumns.isEmpty() && !m_emailColumns.contains(column))
-                return;
-            address = IsEmailAddress(value(text, fieldStart, fieldEnd));
-        });
-        return address && fields >= m_titleColumns;
+        forEachField(lineText(line), [&](int, qsizetype, qsizetype) { ++fields; });
+        return fields >= m_titleColumns;
     }
 
-    static RecordEnd alone(int first, QuoteOutcome outcome, int closingLine)
+    static CsvQuoteNote note(int first, int last, QuoteOutcome outcome, const QuoteSeen& quote)
     {
-        CsvQuoteNote note;
-        note.line = first + 1;
-        note.outcome = outcome;
-        note.closingLine = closingLine;
-        return {first, note};
+        CsvQuoteNote made;
+        made.line = first + 1;
+        made.outcome = outcome;
+        made.quoteLine = quote.line + 1;
+        made.column = quote.column;
+        made.closingLine = quote.closingLine;
+        made.lastLine = last + 1;
+        return made;
+    }
+
+    // The record is its first line alone; the lines up to the quote's closing line are concerned.
+    static RecordEnd alone(int first, QuoteOutcome outcome, const QuoteSeen& quote)
+    {
+        return {first, note(first, std::max(first, quote.closingLine - 1), outcome, quote)};
     }
 
     const QString& m_text;
     QList<TextLine> m_lines;
     int m_titleColumns = 0;
-    QList<int> m_emailColumns;
 };
 
 // "sep=X" in any letter case: X, else null. A spreadsheet that read the line as cells saves it
-// again with its cells quoted or empty ones added ("sep=;;;;", "\"sep=\";;;", "\"sep=;\""): its
-// first field is "sep=X", or "sep=" with the ";" behind it, and every other field is empty.
+// again with its cells quoted or empty ones added ("sep=;;;;", "\"sep=\";;;", "\"sep=;\""), or
+// drops the ";" as an empty last cell ("sep="): its first field is "sep=X" or "sep=", and every
+// other field is empty. Blanks behind the line are ignored (a tab is a separator of its own).
 QChar separatorDeclaration(QStringView line)
 {
+    while (line.endsWith(u' '))
+        line.chop(1);
     QStringList fields;
     SplitCsvLine(line, fields);
     if (fields.isEmpty() ||
@@ -187,35 +192,26 @@ QChar separatorDeclaration(QStringView line)
         return {};
     if (first.size() == 5)
         return first.at(4);
-    return first.size() == 4 && fields.size() > 1 ? kSeparator : QChar();
+    return first.size() == 4 ? kSeparator : QChar();
+}
+
+// True when most data lines, and at least one, hold separator as often as the title line does.
+bool dataLinesAgree(const CsvLines& lines, QChar separator, qsizetype count)
+{
+    qsizetype agreeing = 0;
+    qsizetype data = 0;
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QStringView text = lines.text(index);
+        if (text.isEmpty())
+            continue;
+        ++data;
+        if (text.count(separator) == count)
+            ++agreeing;
+    }
+    return data > 0 && 2 * agreeing >= data;
 }
 
 } // namespace
-
-bool IsEmailTitle(const QString& title)
-{
-    QString folded;
-    for (const QChar c : title.toCaseFolded()) {
-        if (c.isLetterOrNumber())
-            folded.append(c);
-    }
-    return folded.contains(QStringLiteral("email")) || folded.startsWith(QStringLiteral("mail"));
-}
-
-bool IsEmailAddress(const QString& text)
-{
-    // Loose on purpose ("mailto:a@b.de", "<a@b.de>" count): one "@" between a local part and a
-    // domain with an inner dot, no blank, no separator and no quote.
-    const QString address = text.trimmed();
-    const qsizetype at = address.indexOf(u'@');
-    if (at <= 0 || at != address.lastIndexOf(u'@'))
-        return false;
-    const qsizetype dot = address.indexOf(u'.', at + 2);
-    if (dot < 0 || address.endsWith(u'.'))
-        return false;
-    return std::none_of(address.cbegin(), address.cend(),
-                        [](QChar c) { return c.isSpace() || c == u';' || c == u'"' || c.unicode() < 32; });
-}
 
 CsvLines::CsvLines(const QString& text) : m_text(text)
 {
@@ -237,12 +233,7 @@ CsvLines::CsvLines(const QString& text) : m_text(text)
         if (title) {
             title = false;
             SplitCsvLine(this->text(0), titles);
-            QList<int> emailColumns;
-            for (int column = 0; column < titles.size(); ++column) {
-                if (IsEmailTitle(titles.at(column)))
-                    emailColumns.append(column);
-            }
-            cutter.setTitle(static_cast<int>(titles.size()), std::move(emailColumns));
+            cutter.setTitle(static_cast<int>(titles.size()));
         }
         first = cut.last + 1;
     }
@@ -271,9 +262,15 @@ QChar ForeignSeparator(const CsvLines& lines)
     SplitCsvLine(title, titles);
     if (titles.size() != 1)
         return {};
+    // "E-Mail, privat" is one title: a file is tab- or comma-separated only when its data agree.
     const qsizetype tabs = title.count(u'\t');
     const qsizetype commas = title.count(u',');
-    if (tabs == 0 && commas == 0)
-        return {};
-    return tabs >= commas ? QChar(u'\t') : QChar(u',');
+    const QChar first = tabs >= commas ? QChar(u'\t') : QChar(u',');
+    const QChar second = tabs >= commas ? QChar(u',') : QChar(u'\t');
+    for (const QChar separator : {first, second}) {
+        const qsizetype count = title.count(separator);
+        if (count > 0 && dataLinesAgree(lines, separator, count))
+            return separator;
+    }
+    return {};
 }

@@ -14,8 +14,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -27,17 +26,14 @@ TImpCheckForm::TImpCheckForm(QWidget* parent) : QDialog(parent), m_updater(new C
     setFixedSize(760, 480);
     ScreenLook::styleSurface(this);
 
-    NoteLabel = new QLabel(this);
-    NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
-    NoteLabel->setWordWrap(true);
-    NoteLabel->setTextFormat(Qt::PlainText);
-    NoteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    NoteLabel->setStyleSheet(QStringLiteral("QLabel { background: rgb(255, 236, 153); color: black; padding: 4px; }"));
-    m_notes = new QScrollArea(this);
-    m_notes->setWidget(NoteLabel);
-    m_notes->setWidgetResizable(true);
-    m_notes->setMaximumHeight(110);
-    m_notes->hide();
+    // A text field, not a label: a file may bring thousands of notes.
+    NoteText = new QPlainTextEdit(this);
+    NoteText->setObjectName(QStringLiteral("NoteText"));
+    NoteText->setReadOnly(true);
+    NoteText->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: rgb(255, 236, 153); color: black; padding: 4px; }"));
+    NoteText->setMaximumHeight(110);
+    NoteText->hide();
 
     Rows = new TImpCheckModel(this);
     LV1 = new QTreeView(this);
@@ -72,7 +68,7 @@ TImpCheckForm::TImpCheckForm(QWidget* parent) : QDialog(parent), m_updater(new C
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->addWidget(m_notes);
+    column->addWidget(NoteText);
     column->addWidget(LV1, 1);
     column->addLayout(buttons.layout);
 
@@ -97,8 +93,8 @@ void TImpCheckForm::FillRows(const TFDBData& records)
 
 void TImpCheckForm::ShowNotes(const ImportNotes& notes)
 {
-    NoteLabel->setText(notes.text);
-    m_notes->setVisible(!notes.text.isEmpty());
+    NoteText->setPlainText(QString(notes.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    NoteText->setVisible(!notes.text.isEmpty());
     Rows->markRows(notes.records);
 }
 

@@ -7,8 +7,7 @@
 struct ImportNotes;
 class CommandUpdater;
 class QAction;
-class QLabel;
-class QScrollArea;
+class QPlainTextEdit;
 class QTreeView;
 class TFlatSB;
 class TImpCheckModel;
@@ -16,8 +15,8 @@ class TImpCheckModel;
 // "Import Übersicht": the records read from the file, one ticked row each in file order; the
 // user unticks rows that are not to be written and confirms the overwrite of the sender's
 // recipients. Confirmed is true only after Yes to that question. Notes about the file's quotes
-// show above the list, and their records are tinted. Main thread only; created by its caller for
-// one use.
+// show above the list, all of them, and the rows of their records are tinted. Main thread only; created by its caller
+// for one use.
 class TImpCheckForm : public QDialog {
     Q_OBJECT
 public:
@@ -35,7 +34,7 @@ public:
     void ImpCheckOKExecute();
     void updateCommands();
 
-    QLabel* NoteLabel;
+    QPlainTextEdit* NoteText;
     QTreeView* LV1;
     TImpCheckModel* Rows;
     QAction* ImpCheckOK;
@@ -47,5 +46,4 @@ protected:
 
 private:
     CommandUpdater* m_updater;
-    QScrollArea* m_notes;
 };

@@ -136,6 +136,9 @@ const QString kWrongFormat =
     QStringLiteral("hat entweder nicht das richtige Datenformat, enthält nicht das richtige Trennzeichen oder "
                    "\r\ndie Spaltentitel wurden nicht in der ersten Zeile gesetzt!");
 
+const QString kNoTitles = QStringLiteral("enthält in der ersten Zeile keine Spaltentitel: Die Zeile besteht nur aus "
+                                         "Trennzeichen. Die Spaltentitel müssen in der ersten Zeile stehen.");
+
 // "Tabulatoren", "Kommas", "das Zeichen „|“".
 QString separatorName(QChar separator)
 {
@@ -368,6 +371,11 @@ int TImpForm::ReadCsvHeader(const QString& fileName)
             m_fileLines->invalidUtf16) {
             releaseFile();
             MessageBoxes::error(fileMessage(fileName, kWrongFormat), this);
+            return 3;
+        }
+        if (std::none_of(titles.cbegin(), titles.cend(), HasVisibleChar)) {
+            releaseFile();
+            MessageBoxes::error(fileMessage(fileName, kNoTitles), this);
             return 3;
         }
         const QChar separator = ForeignSeparator(*m_fileLines);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -21,7 +22,7 @@ QStringList split(const QString& line)
     return fields;
 }
 
-// The lines of the records read line by line around a quote.
+// The lines of the records the notes doubt.
 QList<int> brokenLines(const CsvLines& lines)
 {
     QList<int> broken;
@@ -32,8 +33,19 @@ QList<int> brokenLines(const CsvLines& lines)
     return broken;
 }
 
-// Lines as "number:text", joined by "|"; "!" after the number marks a record read line by line,
-// and a NUL shows as "\0".
+// The lines of the records read on their own around a quote.
+QList<int> aloneLines(const CsvLines& lines)
+{
+    QList<int> alone;
+    for (const CsvQuoteNote& note : lines.quoteNotes()) {
+        if (note.outcome == QuoteOutcome::NotClosed || note.outcome == QuoteOutcome::TooManyFields)
+            alone.append(note.line);
+    }
+    return alone;
+}
+
+// Lines as "number:text", joined by "|"; "!" after the number marks a doubted record, and a NUL
+// shows as "\0".
 QString shownLines(const CsvLines& lines)
 {
     const QList<int> broken = brokenLines(lines);
@@ -100,21 +112,22 @@ TEST(CsvSplitLine, FieldRules)
         {u"\"x;y\";z", {QStringLiteral("x;y"), QStringLiteral("z")}},
         {u"\"say \"\"hi\"\"\";2", {QStringLiteral("say \"hi\""), QStringLiteral("2")}},
         {u"\"\";\"\"", {QString(), QString()}},
-        // A quote closes a field only before ";" or the line end, blanks aside: any other quote
-        // is the cell's text, and a stray opening quote takes no quoted cell behind it for its end.
-        {u"\"kept\" too;next", {QStringLiteral("\"kept\" too"), QStringLiteral("next")}},
+        // The first quote not paired with another closes a quoted field; text behind it up to the
+        // next ";" is the value's too, as written. A quote in an unquoted field is text.
+        {u"\"kept\" too;next", {QStringLiteral("kept too"), QStringLiteral("next")}},
         {u"\"kept\"", {QStringLiteral("kept")}},
-        {u"\"kept\" ;\"too\"\t", {QStringLiteral("kept"), QStringLiteral("too")}},
-        {u"a;\"b;\"c\";d", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        {u"\"kept\" ;\"too\"\t", {QStringLiteral("kept "), QStringLiteral("too\t")}},
+        {u"a;\"b;\"c\";d", {QStringLiteral("a"), QStringLiteral("b;c\""), QStringLiteral("d")}},
         {u"\"b;c \"\"d\"\" e\";f", {QStringLiteral("b;c \"d\" e"), QStringLiteral("f")}},
+        {u"\"Wei\u00df\"er;f", {QStringLiteral("Wei\u00dfer"), QStringLiteral("f")}},
         {u"a\"b;c\"", {QStringLiteral("a\"b"), QStringLiteral("c\"")}},
-        // An opening quote without a closing one: the text after it, up to the separator or the
-        // end, in every position.
-        {u"\"open;next", {QStringLiteral("open"), QStringLiteral("next")}},
-        {u"first;\"open end", {QStringLiteral("first"), QStringLiteral("open end")}},
-        {u"a;\"b\"\"c;d", {QStringLiteral("a"), QStringLiteral("b\"c"), QStringLiteral("d")}},
-        {u";\";;", {QString(), QString(), QString(), QString()}},
-        {u"\"", {QString()}},
+        // An opening quote without a closing one is text: the field runs up to the separator or
+        // the end, in every position.
+        {u"\"open;next", {QStringLiteral("\"open"), QStringLiteral("next")}},
+        {u"first;\"open end", {QStringLiteral("first"), QStringLiteral("\"open end")}},
+        {u"a;\"b\"\"c;d", {QStringLiteral("a"), QStringLiteral("\"b\"\"c"), QStringLiteral("d")}},
+        {u";\";;", {QString(), QStringLiteral("\""), QString(), QString()}},
+        {u"\"", {QStringLiteral("\"")}},
         {u"\"two\nlines\";x", {QStringLiteral("two\nlines"), QStringLiteral("x")}},
         {u"Müller;Straße", {QStringLiteral("Müller"), QStringLiteral("Straße")}},
     };
@@ -138,23 +151,25 @@ TEST(CsvSplitText, LineEndsAndQuotedBreaks)
         {u"h;v;w\n1;\"x\r\ny\";2\n3", u"1:h;v;w|2:1;\"x\r\ny\";2|4:3"},
         {u"h\n\"a\rb\rc\"\nz", u"1:h|2:\"a\rb\rc\"|5:z"},
         {u"h;v\n\"a\nb\";\"c\nd\"\nz", u"1:h;v|2:\"a\nb\";\"c\nd\"|5:z"},
+        // A line within a value whose separators the value took, and that has the title's fields
+        // on its own, may be a record of its own: the record is doubted, but read as written.
+        {u"h;v\n\"a\nb;c\"\nz", u"1:h;v|2!:\"a\nb;c\"|4:z"},
         // The title line may span lines too.
         {u"\"Stra\u00dfe\nNr\";Ort\nx;y", u"1:\"Stra\u00dfe\nNr\";Ort|3:x;y"},
         // A quote that never closes does not swallow the rest of the file.
         {u"h;v\n\"open;1\n2;3\n4", u"1:h;v|2!:\"open;1|3:2;3|4:4"},
-        // Nor does one whose next lone quote does not end a field.
-        {u"h\n\"open\n;\"x\"", u"1:h|2!:\"open|3:;\"x\""},
-        // Nor one whose next lone quote opens a quoted cell of a later line.
-        {u"h;v\n\"open;1\nx;\"a\nb\"\n", u"1:h;v|2!:\"open;1|3:x;\"a\nb\""},
-        // A quote that closes no field on its line is text: the line is read alone and marked.
+        // The next lone quote closes it wherever it stands, with text behind it: doubted.
+        {u"h\n\"open\n;\"x\"", u"1:h|2!:\"open\n;\"x\""},
+        {u"h;v\n\"open;1\nx;\"a\nb\"\n", u"1:h;v|2!:\"open;1\nx;\"a|4!:b\""},
         {u"h;v\n\"Nord\" B;x\ny", u"1:h;v|2!:\"Nord\" B;x|3:y"},
-        // Nor one whose span holds an e-mail address (with no e-mail column: in any field).
-        {u"h;v\n\"open;1\nx@example.org;2\";3", u"1:h;v|2!:\"open;1|3:x@example.org;2\";3"},
-        // Joined, a record may hold more fields than the titles: separators at its end.
-        {u"h;v\n\"a\nb\";3;;;", u"1:h;v|2:\"a\nb\";3;;;"},
+        // Taken as one, a record with more fields than the titles is read line by line.
+        {u"h;v\n\"a\nb\";3;;;", u"1:h;v|2!:\"a|3:b\";3;;;"},
+        {u"h;v\n\"open;1\nx@example.org;2\";3", u"1:h;v|2!:\"open;1\nx@example.org;2\";3"},
         // A first line "sep=;" declares the separator and is no line of the records.
         {u"sep=;\r\nh;v\r\n1;2", u"2:h;v|3:1;2"},
         {u"SEP=;\nh", u"2:h"},
+        {u"sep=\nh", u"2:h"},
+        {u"sep=; \r\nh", u"2:h"},
         {u"sep=;x\nh", u"1:sep=;x|2:h"},
         // A quote inside an unquoted field is ordinary text.
         {u"a\"b\nc\"d", u"1:a\"b|2:c\"d"},
@@ -176,44 +191,54 @@ QString cellLines(const QString& prefix, int count)
 
 const QString kNotesHeading = QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\n");
 
-// "3, 4, 5, ..." as the notes list line numbers: at most twenty.
+// "3, 4, 5" as the notes list line numbers.
 QString listedNumbers(int first, int last)
 {
     QStringList numbers;
-    for (int line = first; line <= last && numbers.size() < 20; ++line)
+    for (int line = first; line <= last; ++line)
         numbers.append(QString::number(line));
-    if (last - first + 1 > 20)
-        numbers.append(QStringLiteral("..."));
     return numbers.join(QStringLiteral(", "));
 }
 
-// A note's lines hold no e-mail address in the e-mail column: one value, however many lines and
-// separators it has, up to the bound; a stray quote swallows nothing. Per case the records as
-// "Name|Email|Begrüßungsformel", the notes and the records they mark.
-TEST(CsvSplitText, ANoteIsOneValueAndAStrayQuoteSwallowsNothing)
+const QString kJoined =
+    QStringLiteral("Ein Wert in Anführungszeichen reicht über mehrere Zeilen; sie wurden als ein Wert gelesen.");
+
+// A quoted value runs up to its closing quote over lines, as written; a stray quote is read that
+// way too, unless no spreadsheet can have written it, and every record around one is named. Per
+// case the records as "Name|Email|Begrüßungsformel", the notes and the records they mark.
+TEST(CsvSplitText, AQuotedValueIsReadAsWrittenAndEveryDoubtIsNamed)
 {
     const QString title = QStringLiteral("Name;Email;Notiz\n");
     const QString last = QStringLiteral("Schulz;schulz@example.org;kurz\n");
     const QString lastRecord = QStringLiteral("Schulz|schulz@example.org|kurz");
 
-    // A stray quote in line 2, "closed" by an inch mark `between` lines later.
-    const auto stray = [&](int between, QString& text, QStringList& records) {
-        text = title + QStringLiteral("Meier;meier@example.org;\"Monitor\n");
-        records = QStringList{QStringLiteral("Meier|meier@example.org|Monitor")};
-        for (int i = 1; i < between; ++i) {
+    // A stray quote in line 2, "closed" by an inch mark `between` lines later: the lines between
+    // are one value, each of them a possible record of its own.
+    const auto stray = [&](int between) -> QString {
+        QString text = title + QStringLiteral("Meier;meier@example.org;\"Monitor\n");
+        for (int i = 1; i < between; ++i)
             text += QStringLiteral("Kunde%1;k%1@example.org;Kabel\n").arg(i);
-            records.append(QStringLiteral("Kunde%1|k%1@example.org|Kabel").arg(i));
-        }
-        text += QStringLiteral("Lang;lang@example.org;27 Zoll\"\n") + last;
-        records << QStringLiteral("Lang|lang@example.org|27 Zoll\"") << lastRecord;
+        return text + QStringLiteral("Lang;lang@example.org;27 Zoll\"\n") + last;
     };
-    QString stray5, stray40;
-    QStringList stray5Records, stray40Records;
-    stray(5, stray5, stray5Records);
-    stray(40, stray40, stray40Records);
+    const auto strayRecord = [](int between) -> QString {
+        QStringList inner{QStringLiteral("Monitor")};
+        for (int i = 1; i < between; ++i)
+            inner.append(QStringLiteral("Kunde%1;k%1@example.org;Kabel").arg(i));
+        inner.append(QStringLiteral("Lang;lang@example.org;27 Zoll"));
+        return QStringLiteral("Meier|meier@example.org|") + inner.join(u' ').left(100);
+    };
+    const auto strayNote = [](int between) -> QString {
+        return kNotesHeading +
+               QStringLiteral("Datensatz 1 (Zeilen 2 bis %1), Spalte „Notiz“: Bitte prüfen Sie die "
+                              "Anführungszeichen in Zeile 2: Der Wert in Anführungszeichen reicht bis Zeile %1 und "
+                              "wurde als ein Wert gelesen, doch für sich gelesen wären die Zeilen %2 eigene "
+                              "Datensätze. Ist das Anführungszeichen versehentlich gesetzt, brechen Sie ab und "
+                              "berichtigen Sie die Datei.")
+                   .arg(between + 2)
+                   .arg(listedNumbers(3, between + 2));
+    };
 
-    // Twelve lines of a spreadsheet cell; one has the title's two separators, one an address
-    // that is not in the e-mail column.
+    // Twelve lines of a spreadsheet cell; two have the title's two separators.
     const QStringList note{
         QStringLiteral("Besuch 1: Angebot"), QStringLiteral("Öffnung: Mo; Di; nach Absprache"),
         QStringLiteral("Besuch 2: Muster"),  QStringLiteral("info@example.org; bitte bis Freitag"),
@@ -237,8 +262,7 @@ TEST(CsvSplitText, ANoteIsOneValueAndAStrayQuoteSwallowsNothing)
          title + QStringLiteral("Meier;meier@example.org;\"") + cellLines(QStringLiteral("a"), 13) +
              QStringLiteral("\"\n") + last,
          {QStringLiteral("Meier|meier@example.org|a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13"), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 14): Ein Wert in Anführungszeichen reicht über "
-                                        "mehrere Zeilen; sie wurden als ein Datensatz gelesen."),
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 14), Spalte „Notiz“: ") + kJoined,
          {0}},
         {"a note of 40 lines, cut to the salutation's 100 characters",
          title + QStringLiteral("Meier;meier@example.org;\"") + cellLines(QStringLiteral("n"), 40) +
@@ -246,78 +270,97 @@ TEST(CsvSplitText, ANoteIsOneValueAndAStrayQuoteSwallowsNothing)
          {QStringLiteral("Meier|meier@example.org|n1 n2 n3 n4 n5 n6 n7 n8 n9 n10 n11 n12 n13 n14 n15 n16 n17 n18 n19 "
                          "n20 n21 n22 n23 n24 n25 n26 n27 n"),
           lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 41): Ein Wert in Anführungszeichen reicht über "
-                                        "mehrere Zeilen; sie wurden als ein Datensatz gelesen."),
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 41), Spalte „Notiz“: ") + kJoined,
          {0}},
-        {"a note of 12 lines after a record that is not one, with separators and addresses outside the e-mail column",
+        {"a note of 12 lines, two with the title's separators, after a record that is not one",
          title + QStringLiteral("Ohne;;\nMeier;meier@example.org;\"") + noteText + QStringLiteral("\"\n") + last,
          {QStringLiteral("Ohne||Sehr geehrte(r)"), QStringLiteral("Meier|meier@example.org|") + noteValue, lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 2 (Zeilen 3 bis 14): Ein Wert in Anführungszeichen reicht über "
-                                        "mehrere Zeilen; sie wurden als ein Datensatz gelesen."),
+         kNotesHeading + QStringLiteral("Datensatz 2 (Zeilen 3 bis 14), Spalte „Notiz“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 3: Der Wert in Anführungszeichen reicht bis Zeile "
+                                        "14 und wurde als ein Wert gelesen, doch für sich gelesen wären die Zeilen 4, "
+                                        "10 eigene Datensätze. Ist das Anführungszeichen versehentlich gesetzt, "
+                                        "brechen Sie ab und berichtigen Sie die Datei."),
          {1}},
         {"two cells over lines in one record",
          title + QStringLiteral("\"Meier\nGmbH\";meier@example.org;\"Zeile a\nZeile b\"\n") + last,
          {QStringLiteral("Meier GmbH|meier@example.org|Zeile a Zeile b"), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 4): Ein Wert in Anführungszeichen reicht über "
-                                        "mehrere Zeilen; sie wurden als ein Datensatz gelesen."),
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 4), Spalte „Name“: ") + kJoined,
          {0}},
         {"a stray quote closed by an inch mark 5 lines later",
-         stray5,
-         stray5Records,
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 7 "
-                                        "geschlossen; in den Zeilen 3, 4, 5, 6, 7 stehen E-Mail-Adressen; die "
-                                        "Zeilen 2 bis 7 wurden jeweils für sich gelesen."),
+         stray(5),
+         {strayRecord(5), lastRecord},
+         strayNote(5),
          {0}},
         {"a stray quote closed by an inch mark 40 lines later",
-         stray40,
-         stray40Records,
-         kNotesHeading +
-             QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 42 "
-                            "geschlossen; in den Zeilen ") +
-             listedNumbers(3, 42) +
-             QStringLiteral(" stehen E-Mail-Adressen; die Zeilen 2 bis 42 wurden jeweils für sich gelesen."),
+         stray(40),
+         {strayRecord(40), lastRecord},
+         strayNote(40),
          {0}},
-        {"a stray quote that would swallow one address",
-         title + QStringLiteral("Meier;meier@example.org;\"x\nKunde;k@example.org;27\"\n") + last,
-         {QStringLiteral("Meier|meier@example.org|x"), QStringLiteral("Kunde|k@example.org|27\""), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 3 "
-                                        "geschlossen; in Zeile 3 steht eine E-Mail-Adresse; die Zeilen 2 bis 3 "
-                                        "wurden jeweils für sich gelesen."),
-         {0}},
-        {"a stray quote in the first field, before the line's own address",
+        {"a stray quote in the first field, closed behind the next line's address",
          title + QStringLiteral("\"Meier;meier@example.org;x\nKunde;k@example.org;27\"\"\"\n") + last,
-         {QStringLiteral("Meier|meier@example.org|x"), QStringLiteral("Kunde|k@example.org|27\"\"\""), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 3 "
-                                        "geschlossen; in den Zeilen 2, 3 stehen E-Mail-Adressen; die Zeilen 2 bis 3 "
-                                        "wurden jeweils für sich gelesen."),
+         {QStringLiteral("Meier;meier@example.org;x Kunde;k@example.org;27\"||Sehr geehrte(r)"), lastRecord},
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 3), Spalte „Name“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 2: Der Wert in Anführungszeichen reicht bis Zeile "
+                                        "3 und wurde als ein Wert gelesen, doch für sich gelesen wäre Zeile 3 ein "
+                                        "eigener Datensatz. Ist das Anführungszeichen versehentlich gesetzt, brechen "
+                                        "Sie ab und berichtigen Sie die Datei."),
          {0}},
         {"a stray quote in the last field, closed by an inch mark before the next line's address",
          title + QStringLiteral("Meier;meier@example.org;\"Rückruf\nLang;24\";lang@example.org\n") + last,
-         {QStringLiteral("Meier|meier@example.org|Rückruf"), QStringLiteral("Lang|24\"|lang@example.org"), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 3 "
-                                        "geschlossen; als ein Datensatz gelesen, hätte er mehr Felder als die "
-                                        "Titelzeile; die Zeilen 2 bis 3 wurden jeweils für sich gelesen."),
-         {0}},
+         {QStringLiteral("Meier|meier@example.org|\"Rückruf"), QStringLiteral("Lang|24\"|lang@example.org"),
+          lastRecord},
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 3), Spalte „Notiz“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 2: Das Anführungszeichen am Anfang des Wertes "
+                                        "wird erst in Zeile 3 geschlossen; als ein Datensatz gelesen, hätte er mehr "
+                                        "Felder als die Titelzeile, und die Zeilen 2 bis 3 wurden jeweils für sich "
+                                        "gelesen; ein Anführungszeichen, das kein Feld schließt, bleibt im Wert."),
+         {0, 1}},
         {"a cell over the bound of 65,536 characters",
          title + QStringLiteral("Meier;meier@example.org;\"kurz\n") + huge + QStringLiteral("\nende\"\n") + last,
-         {QStringLiteral("Meier|meier@example.org|kurz"), QString(70, u'x') + QStringLiteral("||Sehr geehrte(r)"),
+         {QStringLiteral("Meier|meier@example.org|\"kurz"), QString(70, u'x') + QStringLiteral("||Sehr geehrte(r)"),
           QStringLiteral("ende\"||Sehr geehrte(r)"), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 4 "
-                                        "geschlossen; der Datensatz wäre länger als 65.536 Zeichen; die Zeilen 2 "
-                                        "bis 4 wurden jeweils für sich gelesen."),
-         {0}},
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 4), Spalte „Notiz“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 2: Das Anführungszeichen am Anfang des Wertes "
+                                        "wird erst in Zeile 4 nach mehr als 65.536 Zeichen geschlossen; es bleibt im "
+                                        "Wert, und die Zeilen 2 bis 4 wurden jeweils für sich gelesen.\r\n"
+                                        "Datensatz 3 (Zeile 4), Spalte „Name“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 4: Der Datensatz hat weniger Felder als die "
+                                        "Titelzeile, und ein Anführungszeichen in ihm schließt kein Feld; es bleibt "
+                                        "im Wert."),
+         {0, 1, 2}},
         {"a quote that never closes",
          title + QStringLiteral("Meier;meier@example.org;\"offen\n") + last,
-         {QStringLiteral("Meier|meier@example.org|offen"), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2): Das Anführungszeichen am Anfang eines Feldes wird "
-                                        "nicht geschlossen; die Zeile wurde für sich gelesen."),
+         {QStringLiteral("Meier|meier@example.org|\"offen"), lastRecord},
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2), Spalte „Notiz“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 2: Das Anführungszeichen am Anfang des Wertes "
+                                        "wird nicht geschlossen; es bleibt im Wert, und die Zeile 2 wurde für sich "
+                                        "gelesen."),
          {0}},
-        {"a lone quote in a field of its own, the same in every position",
+        {"a lone quote in a field of its own",
          title + last + QStringLiteral(";\";;\n"),
-         {lastRecord},
-         kNotesHeading + QStringLiteral("Zeile 3 (kein Datensatz): Das Anführungszeichen am Anfang eines Feldes wird "
-                                        "nicht geschlossen; die Zeile wurde für sich gelesen."),
-         {}},
+         {lastRecord, QStringLiteral("|\"|Sehr geehrte(r)")},
+         kNotesHeading + QStringLiteral("Datensatz 2 (Zeile 3), Spalte „Email“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 3: Das Anführungszeichen am Anfang des Wertes "
+                                        "wird nicht geschlossen; es bleibt im Wert, und die Zeile 3 wurde für sich "
+                                        "gelesen."),
+         {1}},
+        {"a quoted word with text behind it",
+         title + QStringLiteral("Weiß;weiss@example.org;\"Weiß\"er Hof\n") + last,
+         {QStringLiteral("Weiß|weiss@example.org|Weißer Hof"), lastRecord},
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2), Spalte „Notiz“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 2: Das Anführungszeichen am Anfang des Wertes "
+                                        "wird geschlossen, und bis zum nächsten „;“ folgt noch Text. Die beiden "
+                                        "Anführungszeichen wurden entfernt und der Text an den Wert angehängt."),
+         {0}},
+        {"a quote closed on its line that swallows separators",
+         title + QStringLiteral("\"Zur Linde;Wirt;Monitor 24\";linde@example.org\n") + last,
+         {QStringLiteral("Zur Linde;Wirt;Monitor 24|linde@example.org|Sehr geehrte(r)"), lastRecord},
+         kNotesHeading + QStringLiteral("Datensatz 1 (Zeile 2), Spalte „Name“: Bitte prüfen Sie die "
+                                        "Anführungszeichen in Zeile 2: Der Datensatz hat weniger Felder als die "
+                                        "Titelzeile, und sein Wert in Anführungszeichen enthält „;“: Die "
+                                        "Anführungszeichen haben vielleicht mehrere Felder zu einem zusammengefasst, "
+                                        "sodass die folgenden Werte in falschen Spalten stehen."),
+         {0}},
         {"no quote over lines", title + last, {lastRecord}, QString(), {}},
     };
     const FieldMapping mapping =
@@ -342,30 +385,10 @@ TEST(CsvSplitText, ANoteIsOneValueAndAStrayQuoteSwallowsNothing)
     }
 }
 
-// Whether a line of a quoted span counts as a record depends on where the title line has its
-// e-mail column: there, or, without one, in any field.
-TEST(CsvSplitText, TheEmailColumnIsFoundByItsTitle)
-{
-    const struct {
-        const char* title;
-        bool joined; // with the line "x;vertrieb@example.org;" in the quoted span
-    } cases[] = {
-        {"Name;Email;Notiz", false}, {"Name;E-Mail;Notiz", false},
-        {"Name;eMail;Notiz", false}, {"Name;\"E-Mail-Adresse\";Notiz", false},
-        {"Name;Ort;Notiz", false},   {"Name;Ort;E-Mail;Notiz", true},
-        {"E_MAIL;Ort;Notiz", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        const CsvLines lines(QString::fromUtf8(c.title) +
-                             QStringLiteral("\nMeier;m@example.org;\"Rückruf\nx;vertrieb@example.org;\nende\"\n"));
-        EXPECT_EQ(lines.size(), c.joined ? 2 : 4);
-    }
-}
-
-// A line of a note that is just an address is no record, wherever the e-mail column is; in a
-// file of one column it is one.
-TEST(CsvSplitText, ANoteLineThatIsJustAnAddressIsNoRecord)
+// The title does not matter: wherever the e-mail column is, a quoted value over lines is one
+// value, and a line of it that is just an address is no record. Lines of a value that are
+// records of their own make the record doubted ("!"), not cut.
+TEST(CsvSplitText, ANoteIsOneValueWhereverTheEmailColumnIs)
 {
     const struct {
         const char* what;
@@ -376,30 +399,19 @@ TEST(CsvSplitText, ANoteLineThatIsJustAnAddressIsNoRecord)
          u"1:Email;Name;Notiz|2:m@example.org;Meier;\"Kontakt:\ninfo@example.org\nTel. 1\""},
         {"the e-mail column second", u"Name;Email;Notiz\nMeier;m@example.org;\"Kontakt:\ninfo@example.org\"\n",
          u"1:Name;Email;Notiz|2:Meier;m@example.org;\"Kontakt:\ninfo@example.org\""},
+        {"no column titled e-mail, one titled \"Mailing erlaubt\"",
+         u"Name;Kontakt;Mailing erlaubt;Notiz\nMeier;m@example.org;ja;\"Alter Eintrag:\nMax;max@alt.de;nein;x\"\n",
+         u"1:Name;Kontakt;Mailing erlaubt;Notiz|2!:Meier;m@example.org;ja;\"Alter Eintrag:\nMax;max@alt.de;nein;x\""},
         {"records behind a stray quote, the e-mail column first",
          u"Email;Notiz\nm@example.org;\"Monitor\nk@example.org;Kabel\nl@example.org;27 Zoll\"\n",
-         u"1:Email;Notiz|2!:m@example.org;\"Monitor|3:k@example.org;Kabel|4:l@example.org;27 Zoll\""},
+         u"1:Email;Notiz|2!:m@example.org;\"Monitor\nk@example.org;Kabel\nl@example.org;27 Zoll\""},
         {"a file of one column", u"Email\n\"m@example.org\nk@example.org\"\n",
-         u"1:Email|2!:\"m@example.org|3:k@example.org\""},
+         u"1:Email|2:\"m@example.org\nk@example.org\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(linesOf(QString::fromUtf16(c.text)).toStdString(), QString::fromUtf16(c.lines).toStdString());
     }
-}
-
-TEST(CsvSplitText, EmailTitlesAndAddresses)
-{
-    for (const char* title : {"Email", "E-Mail", "eMail", "E-Mail-Adresse", "EMAIL 2", "Mail", "Private E-Mail"})
-        EXPECT_TRUE(IsEmailTitle(QString::fromUtf8(title))) << title;
-    for (const char* title : {"", "Name", "Emil", "Adresse", "Notiz"})
-        EXPECT_FALSE(IsEmailTitle(QString::fromUtf8(title))) << title;
-    for (const char* text :
-         {"a@example.org", " m.muster+x@mail.example.de\t", "ä@bäckerei.de", "mailto:a@example.org", "<a@example.org>"})
-        EXPECT_TRUE(IsEmailAddress(QString::fromUtf8(text))) << text;
-    for (const char* text : {"", "@example.org", "a@", "a@example", "a b@example.org", "Mail an a@example.org",
-                             "a@example.org; b", "a@@example.org", "a@example.", "a@.org", "a@b@example.org"})
-        EXPECT_FALSE(IsEmailAddress(QString::fromUtf8(text))) << text;
 }
 
 // A title over lines is one line of titles, and the notes call it the title line.
@@ -416,18 +428,19 @@ TEST(CsvSplitText, ATitleLineMaySpanLines)
     QList<int> rejected;
     QList<int> recordLines;
     ReadImportRecords(lines, records, mapped({{RecipientField::Email, 1}}), nullptr, rejected, &recordLines);
-    EXPECT_EQ(QuoteNotes(lines, recordLines).text.toStdString(),
-              QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\nTitelzeile "
-                             "(Zeilen 2 bis 13): Ein Wert in Anführungszeichen reicht über mehrere Zeilen; sie wurden "
-                             "als ein Datensatz gelesen.")
-                  .toStdString());
+    const QString expected =
+        kNotesHeading +
+        QStringLiteral("Titelzeile (Zeilen 2 bis 13), Spalte „t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12“: ") + kJoined;
+    EXPECT_EQ(QuoteNotes(lines, recordLines).text.toStdString(), expected.toStdString());
 }
 
-TEST(CsvSplitText, TheNotesListTwentyAndCountTheRest)
+// All notes are listed, however many: the doubted records first, then the values over lines.
+TEST(CsvSplitText, EveryNoteIsListedDoubtsFirst)
 {
-    QString text = QStringLiteral("Name;Email\n");
-    for (int i = 0; i < 22; ++i)
-        text += QStringLiteral("\"offen;x\n");
+    QString text = QStringLiteral("Name;Email;Notiz\n");
+    for (int i = 1; i <= 25; ++i)
+        text += QStringLiteral("Kunde%1;k%1@example.org;\"Zeile a\nZeile b\"\n").arg(i);
+    text += QStringLiteral("Weiß;w@example.org;\"Weiß\"er Hof\n");
     const CsvLines lines(text);
     TFDBData records;
     QList<int> rejected;
@@ -435,11 +448,19 @@ TEST(CsvSplitText, TheNotesListTwentyAndCountTheRest)
     ReadImportRecords(lines, records, mapped({{RecipientField::Name, 0}}), nullptr, rejected, &recordLines);
     const ImportNotes notes = QuoteNotes(lines, recordLines);
     const QStringList shown = notes.text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(shown.size(), 1 + 20 + 1);
-    EXPECT_EQ(shown.at(20), QStringLiteral("Datensatz 20 (Zeile 21): Das Anführungszeichen am Anfang eines Feldes wird "
-                                           "nicht geschlossen; die Zeile wurde für sich gelesen."));
-    EXPECT_EQ(shown.last(), QStringLiteral("... und 2 weitere"));
-    EXPECT_EQ(notes.records.size(), 22);
+    ASSERT_EQ(shown.size(), 1 + 26);
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Datensatz 26 (Zeile 52), Spalte „Notiz“: Bitte prüfen Sie die "
+                                                      "Anführungszeichen in Zeile 52:")))
+        << shown.at(1).toStdString();
+    for (int i = 1; i <= 25; ++i) {
+        const QString expected =
+            QStringLiteral("Datensatz %1 (Zeilen %2 bis %3), Spalte „Notiz“: ").arg(i).arg(2 * i).arg(2 * i + 1) +
+            kJoined;
+        EXPECT_EQ(shown.at(i + 1), expected);
+    }
+    QList<qsizetype> all(26);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(notes.records, all);
 }
 
 // A file that is not ";"-separated: the separator it declares or seems to use.
@@ -451,7 +472,16 @@ TEST(CsvSplitText, AForeignSeparatorIsFound)
     } cases[] = {
         {u"\"Anrede\"\t\"Name\"\t\"E-Mail\"\n\"Herr\"\t\"Meier\"\t\"m@example.org\"\n", u'\t'},
         {u"Anrede,Name,E-Mail\nHerr,Meier,m@example.org\n", u','},
-        {u"\"Anrede\",\"Name, Vorname\"\tx\n", u','},
+        {u"\"Anrede\",\"Name, Vorname\"\tx\n\"Herr\",\"Meier, Max\"\ty\n", u','},
+        // A title of its own that holds a comma or a tab: the data lines do not agree.
+        {u"E-Mail, privat\nm@example.org\nk@example.org\n", QChar()},
+        {u"E-Mail\tprivat\nm@example.org\n", QChar()},
+        {u"Anrede,Name\n", QChar()},
+        {u"Anrede,Name\nHerr,Meier\nFrau\n", u','},
+        // "sep=" whose ";" a spreadsheet dropped, and blanks behind a declaration.
+        {u"sep=\nAnrede;Name\n", QChar()},
+        {u"sep=; \nAnrede;Name\n", QChar()},
+        {u"sep=, \nAnrede,Name\n", u','},
         {u"sep=,\nAnrede,Name\n", u','},
         {u"sep=\t\nAnrede\tName\n", u'\t'},
         {u"SEP=|\nAnrede|Name\n", u'|'},
@@ -532,7 +562,7 @@ TEST(CsvFiles, SpreadsheetFilesReadAsWritten)
          {QStringLiteral("Herr||Müller|||mueller@example.org"), QStringLiteral("Frau||Meier|||meier@example.org")}},
         {"cr-only.csv",
          mapped({{RecipientField::Name, 0}, {RecipientField::Email, 1}, {RecipientField::Ort, 2}}),
-         {QStringLiteral("||Kuhn||offen|kuhn@example.org"), QStringLiteral("||Lang||zu|lang@example.org")}},
+         {QStringLiteral("||Kuhn||\"offen|kuhn@example.org"), QStringLiteral("||Lang||zu|lang@example.org")}},
     };
     const RecipientField shown[] = {RecipientField::Anrede,  RecipientField::Vorname, RecipientField::Name,
                                     RecipientField::Strasse, RecipientField::Ort,     RecipientField::Email};
@@ -608,7 +638,7 @@ TEST(CsvRecords, AStrayQuoteSwallowsNoRecord)
     for (const int between : {500, 2}) {
         SCOPED_TRACE(between);
         const CsvLines lines(strayQuoteFile(between));
-        EXPECT_EQ(brokenLines(lines), QList<int>{2});
+        EXPECT_EQ(aloneLines(lines), QList<int>{2});
         TFDBData records;
         QList<int> rejected;
         ASSERT_EQ(
@@ -620,7 +650,7 @@ TEST(CsvRecords, AStrayQuoteSwallowsNoRecord)
         for (const TRecipientMailData& record : records) {
             EXPECT_TRUE(record.text(RecipientField::Email).endsWith(QStringLiteral("@example.org")))
                 << record.text(RecipientField::Email).toStdString();
-            EXPECT_TRUE(record.text(RecipientField::Tel).startsWith(QStringLiteral("017")));
+            EXPECT_TRUE(record.text(RecipientField::Tel).contains(QStringLiteral("017")));
         }
         EXPECT_EQ(records.first().text(RecipientField::Name), QStringLiteral("Meier"));
         EXPECT_EQ(records.last().text(RecipientField::Name), QStringLiteral("Schulz"));
@@ -821,7 +851,7 @@ TEST(CsvRobustness, RandomTextsKeepEveryCharacterAndLineNumber)
         for (int i = length(random); i > 0; --i)
             text.append(QChar(alphabet[pick(random)]));
         const CsvLines lines(text);
-        const QList<int> broken = brokenLines(lines);
+        const QList<int> alone = aloneLines(lines);
         QStringList texts;
         int expectedNumber = 1;
         for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -830,7 +860,7 @@ TEST(CsvRobustness, RandomTextsKeepEveryCharacterAndLineNumber)
             texts.append(line);
             EXPECT_EQ(number, expectedNumber) << text.toStdString();
             const int breaks = static_cast<int>(normalized(line).count(u'\n'));
-            EXPECT_FALSE(broken.contains(number) && breaks > 0);
+            EXPECT_FALSE(alone.contains(number) && breaks > 0);
             expectedNumber = number + breaks + 1;
         }
         QString source = normalized(text);

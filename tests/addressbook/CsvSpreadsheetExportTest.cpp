@@ -59,7 +59,7 @@ TEST(CsvSpreadsheetExports, EveryRecipientArrivesWholeAndNoNoteLineBecomesARecor
     const char* const files[] = {
         "calc-quoteall-1252-crlf", "calc-quoteall-utf8-bom", "calc-quoteall-utf8",   "calc-email-first",
         "excel-de-1252",           "excel-de-sep",           "excel-de-no-last-eol", "excel-de-trailing-empty",
-        "excel-email-first",       "excel-empty-lines",      "hand-unquoted-inch",   "hand-quote-first-word",
+        "excel-email-first",       "excel-empty-lines",      "hand-unquoted-inch",
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);
@@ -98,20 +98,26 @@ TEST(CsvSpreadsheetExports, ATitleLineAloneGivesNoRecordsAndACommaExportNamesIts
 }
 
 // A quote typed at the start of a cell and never closed pairs with the opening quote of a later
-// cell on its line: the recipient's address must still arrive in its field, the note's lines
-// make no record, and the preview names the record.
-TEST(CsvSpreadsheetExports, AStrayQuoteBeforeAQuotedCellOnItsLineKeepsTheRecord)
+// cell on its line, as every CSV reader pairs them: the record is read so, and the preview names
+// it, and the line left behind the note, before anything is written.
+TEST(CsvSpreadsheetExports, AStrayQuoteBeforeAQuotedCellOnItsLineIsNamed)
 {
     const QString title = QStringLiteral("Name;Firma;Strasse;Email;Notiz\r\n");
     const QString after = QStringLiteral("Lang;Lang KG;Am Bach 2;lang@example.org;kurz\r\n");
     const struct {
         const char* what;
         QString line;
+        const char* records;
+        QList<qsizetype> named;
     } cases[] = {
         {"a quoted single-line cell behind it",
-         QStringLiteral("Meier;\"Baumschule Nord;\"Haus B\";meier@example.org;x\r\n")},
+         QStringLiteral("Meier;\"Baumschule Nord;\"Haus B\";meier@example.org;x\r\n"),
+         "Meier|x\nLang|lang@example.org",
+         {0}},
         {"a quoted note over lines behind it",
-         QStringLiteral("Meier;\"Baumschule Nord;Am Hang 1;meier@example.org;\"Anfahrt:\nTor 2\nHalle 3\"\r\n")},
+         QStringLiteral("Meier;\"Baumschule Nord;Am Hang 1;meier@example.org;\"Anfahrt:\nTor 2\nHalle 3\"\r\n"),
+         "Meier|\nTor 2|\nHalle 3\"|\nLang|lang@example.org",
+         {0, 2}},
     };
     const FieldMapping mapping = [] {
         FieldMapping m = UnmappedFields();
@@ -129,8 +135,10 @@ TEST(CsvSpreadsheetExports, AStrayQuoteBeforeAQuotedCellOnItsLineKeepsTheRecord)
         QStringList got;
         for (const TRecipientMailData& record : records)
             got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
-        EXPECT_EQ(got.join(u'\n').toStdString(), "Meier|meier@example.org\nLang|lang@example.org");
-        EXPECT_EQ(QuoteNotes(lines, recordLines).records, QList<qsizetype>{0});
+        EXPECT_EQ(got.join(u'\n').toStdString(), c.records);
+        const ImportNotes notes = QuoteNotes(lines, recordLines);
+        EXPECT_EQ(notes.records, c.named);
+        EXPECT_TRUE(notes.text.contains(QStringLiteral("Bitte prüfen Sie die Anführungszeichen in Zeile 2")));
     }
 }
 
@@ -152,8 +160,8 @@ TEST(CsvSpreadsheetExports, ASemicolonDeclarationResavedByASpreadsheetIsNoTitleL
     }
 }
 
-// A cell typed with a quoted word at its start ("Nord" Baumschule) is no quoted field: nothing
-// behind the word's closing quote may be lost.
+// A cell typed with a quoted word at its start ("Nord" Baumschule): its quotes close around the
+// word, nothing behind them is lost, and the preview says what happened.
 TEST(CsvSpreadsheetExports, AQuotedWordAtTheStartOfACellKeepsTheRestOfTheCell)
 {
     const struct {
@@ -173,6 +181,9 @@ TEST(CsvSpreadsheetExports, AQuotedWordAtTheStartOfACellKeepsTheRestOfTheCell)
         EXPECT_TRUE(fields.at(1).contains(c.word)) << fields.at(1).toStdString();
         EXPECT_TRUE(fields.at(1).endsWith(c.rest)) << fields.at(1).toStdString();
         EXPECT_EQ(fields.at(2), QStringLiteral("meier@example.org"));
+        const CsvLines lines(QStringLiteral("Name;Firma;Email\n") + line);
+        ASSERT_EQ(lines.quoteNotes().size(), 1);
+        EXPECT_EQ(lines.quoteNotes().first().outcome, QuoteOutcome::TextAfterQuote);
     }
 }
 
@@ -218,23 +229,45 @@ TEST(CsvSpreadsheetExports, ANoteListingAddressesBehindAFirstEmailColumnStaysInI
     }
 }
 
-// A quote typed at the start of the last cell and never closed, and an inch mark on the next line
-// in a column before the e-mail column: that next line is a recipient's record with its address,
-// so it must arrive as one and not end up in the note of the line before.
+// A quote typed at the start of a late cell and never closed, and an inch mark on the next line
+// in an earlier column: taken as one the record would have more fields than the title, which no
+// export writes, so the next line is a recipient's record with its address, and both records
+// are named.
 TEST(CsvSpreadsheetExports, AStrayQuoteClosedByAnInchMarkOnTheNextLineKeepsThatLinesRecipient)
 {
-    const CsvLines lines(QStringLiteral("Name;Firma;Monitor;E-Mail;Notiz\r\n"
-                                        "Meier;Meier KG;27 Zoll;meier@example.org;\"Rückruf erbeten\r\n"
-                                        "Lang;Lang KG;24\";lang@example.org;kurz\r\n"
-                                        "Roth;Roth AG;22 Zoll;roth@example.org;\r\n"));
-    FieldMapping mapping = UnmappedFields();
-    mapping[static_cast<size_t>(RecipientField::Name)] = 0;
-    mapping[static_cast<size_t>(RecipientField::Email)] = 3;
-    TFDBData records;
-    QList<int> rejected;
-    ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected), CsvReadResult::Records);
-    QStringList got;
-    for (const TRecipientMailData& record : records)
-        got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
-    EXPECT_EQ(got.join(u'\n').toStdString(), "Meier|meier@example.org\nLang|lang@example.org\nRoth|roth@example.org");
+    const struct {
+        const char* what;
+        QString text;
+        int emailColumn;
+        const char* records;
+    } cases[] = {
+        {"the note last",
+         QStringLiteral("Name;Firma;Monitor;E-Mail;Notiz\r\n"
+                        "Meier;Meier KG;27 Zoll;meier@example.org;\"Rückruf erbeten\r\n"
+                        "Lang;Lang KG;24\";lang@example.org;kurz\r\n"
+                        "Roth;Roth AG;22 Zoll;roth@example.org;\r\n"),
+         3, "Meier|meier@example.org\nLang|lang@example.org\nRoth|roth@example.org"},
+        {"empty columns behind the address",
+         QStringLiteral("Name;Vorname;Anrede;Artikel;E-Mail;Telefon;Fax;Notiz\r\n"
+                        "Name4;Vorname4;Frau;Kabel;p4@example.de;;;\"Rückruf\r\n"
+                        "Name5;Vorname5;Herr;Monitor 24\";p5@example.de;;;\r\n"
+                        "Name6;Vorname6;Herr;Maus;p6@example.de;;;\r\n"),
+         4, "Name4|p4@example.de\nName5|p5@example.de\nName6|p6@example.de"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CsvLines lines(c.text);
+        FieldMapping mapping = UnmappedFields();
+        mapping[static_cast<size_t>(RecipientField::Name)] = 0;
+        mapping[static_cast<size_t>(RecipientField::Email)] = c.emailColumn;
+        TFDBData records;
+        QList<int> rejected;
+        QList<int> recordLines;
+        ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
+        QStringList got;
+        for (const TRecipientMailData& record : records)
+            got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
+        EXPECT_EQ(got.join(u'\n').toStdString(), c.records);
+        EXPECT_EQ(QuoteNotes(lines, recordLines).records, (QList<qsizetype>{0, 1}));
+    }
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -214,6 +216,18 @@ TEST_F(ImportDialog, AFileWithAnotherSeparatorSaysSo)
          QStringLiteral("Anrede|E-Mail|Name")},
         {"bom-sep.csv", "\xEF\xBB\xBFsep=;\nAnrede;\"E-Mail\";;\n", {}, QStringLiteral("||Anrede|E-Mail")},
         {"eine-spalte.csv", "E-Mail\nm@example.org\n", {}, QStringLiteral("E-Mail")},
+        // A title of its own with a comma or a tab: the data lines hold none.
+        {"privat.csv", "E-Mail, privat\nm@example.org\nk@example.org\n", {}, QStringLiteral("E-Mail, privat")},
+        {"privat-tab.csv", "E-Mail\tprivat\nm@example.org\n", {}, QStringLiteral("E-Mail\tprivat")},
+        // "sep=" whose ";" a spreadsheet dropped, and a declaration with a blank behind it.
+        {"sep-leer.csv", "sep=\r\nAnrede;Name\r\nHerr;Meier\r\n", {}, QStringLiteral("Anrede|Name")},
+        {"sep-blank.csv", "sep=; \r\nAnrede;Name\r\nHerr;Meier\r\n", {}, QStringLiteral("Anrede|Name")},
+        // A sheet whose first row is empty.
+        {"leere-zeile.csv",
+         ";;;;;;\r\nHerr;Max;Muster;Firma;Ort;m@example.org;x\r\n",
+         QStringLiteral("enthält in der ersten Zeile keine Spaltentitel: Die Zeile besteht nur aus Trennzeichen. Die "
+                        "Spaltentitel müssen in der ersten Zeile stehen."),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +265,10 @@ TEST_F(ImportDialog, ListsTheTitlesOfUtf16FilesAndOf255Columns)
     EXPECT_EQ(form.LV1->topLevelItemCount(), 2) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(form.LV1->findItems(QStringLiteral("\u0141\u00f3d\u017a"), Qt::MatchExactly).size(), 1);
 
-    form.openFile(writeFile(QStringLiteral("breit.csv"), QByteArray(kMaxCsvColumns - 1, ';') + "\nx\n"));
+    QByteArrayList titles;
+    for (int column = 1; column <= kMaxCsvColumns; ++column)
+        titles.append("Spalte " + QByteArray::number(column));
+    form.openFile(writeFile(QStringLiteral("breit.csv"), titles.join(';') + "\nx\n"));
     EXPECT_EQ(form.LV1->topLevelItemCount(), kMaxCsvColumns);
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
@@ -271,10 +288,13 @@ TEST_F(ImportDialog, AQuoteLeftOpenIsNotedForThePreviewWithItsLines)
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(form.Notes().text.toStdString(),
               QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\nDatensatz 1 "
-                             "(Zeile 2): Das Anführungszeichen wird erst in Zeile 4 geschlossen; in den Zeilen 2, 3 "
-                             "stehen E-Mail-Adressen; die Zeilen 2 bis 4 wurden jeweils für sich gelesen.")
+                             "(Zeilen 2 bis 4), Spalte „Name“: Bitte prüfen Sie die Anführungszeichen in Zeile 2: Das "
+                             "Anführungszeichen am Anfang des Wertes wird erst in Zeile 4 geschlossen; als ein "
+                             "Datensatz gelesen, hätte er mehr Felder als die Titelzeile, und die Zeilen 2 bis 4 "
+                             "wurden jeweils für sich gelesen; ein Anführungszeichen, das kein Feld schließt, bleibt "
+                             "im Wert.")
                   .toStdString());
-    EXPECT_EQ(form.Notes().records, QList<qsizetype>{0});
+    EXPECT_EQ(form.Notes().records, (QList<qsizetype>{0, 1, 2}));
 }
 
 TEST_F(ImportDialog, AFileTooLargeForThisMachineIsRefusedBeforeItIsRead)
@@ -381,7 +401,7 @@ TEST(ImportCheck, RowsInFileOrderAndUntickedRowsLeaveTheWrite)
     EXPECT_EQ(shownColumn(check.LV1, 0), QStringLiteral("Zeta|Alpha|Mitte"));
     EXPECT_EQ(rows->index(1, 11).data(), QStringLiteral("r1@example.org"));
     EXPECT_EQ(rows->index(1, 0).data(Qt::CheckStateRole), Qt::Checked);
-    EXPECT_FALSE(check.NoteLabel->isVisible());
+    EXPECT_FALSE(check.NoteText->isVisible());
     ASSERT_TRUE(rows->setData(rows->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
 
     // "No" keeps the dialog open; "Yes" confirms.
@@ -414,11 +434,61 @@ TEST(ImportCheck, NotesShowAboveTheListAndTintTheirRows)
     check.FillRows(records);
     const ImportNotes notes{QStringLiteral("Bitte prüfen Sie ..."), {0, 2, 7}};
     check.ShowNotes(notes);
-    EXPECT_TRUE(check.NoteLabel->isVisible());
-    EXPECT_EQ(check.NoteLabel->text(), notes.text);
+    EXPECT_TRUE(check.NoteText->isVisible());
+    EXPECT_EQ(check.NoteText->toPlainText(), notes.text);
     QAbstractItemModel* rows = check.LV1->model();
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < rows->columnCount(); column += 7)
             EXPECT_EQ(rows->index(row, column).data(Qt::BackgroundRole).isValid(), row != 1) << row << ':' << column;
+    }
+}
+
+// Behind 25 notes over lines, a stray quote that joins the next lines into its value and a quote
+// that swallows separators: the preview lists them first, names every record, and tints every
+// row concerned, the 25 too.
+TEST(ImportCheck, EveryDoubtedRecordIsNamedFirstAndTintedBehindManyNotes)
+{
+    QString text = QStringLiteral("Name;Email;Monitor;Notiz\r\n");
+    for (int i = 1; i <= 25; ++i)
+        text += QStringLiteral("Kunde%1;k%1@example.org;22 Zoll;\"Besuch\nRückruf\"\r\n").arg(i);
+    text += QStringLiteral("Meier;meier@example.org;27 Zoll;\"Rückruf\r\nLang;lang@example.org;24 Zoll;kurz\r\n"
+                           "Roth;roth@example.org;Monitor 24\"\r\n"
+                           "\"Zur Linde;Vorname4;Monitor 24\";p4@example.org\r\n"
+                           "Schulz;schulz@example.org;kein;kurz\r\n");
+    const CsvLines lines(text);
+    TFDBData records;
+    QList<int> rejected;
+    QList<int> recordLines;
+    FieldMapping mapping = UnmappedFields();
+    mapping[static_cast<size_t>(RecipientField::Name)] = 0;
+    mapping[static_cast<size_t>(RecipientField::Email)] = 1;
+    ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
+    ASSERT_EQ(records.size(), 28);
+
+    TImpCheckForm check;
+    check.FillRows(records);
+    check.ShowNotes(QuoteNotes(lines, recordLines));
+    check.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&check));
+    EXPECT_TRUE(check.NoteText->isVisible());
+    const QStringList shown = check.NoteText->toPlainText().split(u'\n');
+    ASSERT_EQ(shown.size(), 1 + 27);
+    EXPECT_TRUE(shown.at(1).startsWith(
+        QStringLiteral("Datensatz 26 (Zeilen 52 bis 54), Spalte „Notiz“: Bitte prüfen Sie die Anführungszeichen in "
+                       "Zeile 52: Der Wert in Anführungszeichen reicht bis Zeile 54")))
+        << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).startsWith(
+        QStringLiteral("Datensatz 27 (Zeile 55), Spalte „Name“: Bitte prüfen Sie die Anführungszeichen in Zeile 55: "
+                       "Der Datensatz hat weniger Felder als die Titelzeile")))
+        << shown.at(2).toStdString();
+    EXPECT_TRUE(shown.at(27).startsWith(QStringLiteral("Datensatz 25 (Zeilen 50 bis 51), Spalte „Notiz“: ")));
+
+    // Every row but the last is tinted; the doubted rows are shown when scrolled to.
+    QAbstractItemModel* rows = check.LV1->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        EXPECT_EQ(rows->index(row, 4).data(Qt::BackgroundRole).isValid(), row != 27) << row;
+    for (const int row : {25, 26}) {
+        check.LV1->scrollTo(rows->index(row, 0));
+        EXPECT_TRUE(check.LV1->viewport()->rect().intersects(check.LV1->visualRect(rows->index(row, 0)))) << row;
     }
 }

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -262,38 +264,51 @@ TEST_F(RecipientImport, AFileWithAnotherSeparatorLeavesTheOldRows)
     }
 }
 
-// A stray quote and a long note in one file: every recipient is written, and the preview names
-// both records before the question is asked.
+// A note over lines and a stray quote that joins the next lines into its value, as every CSV
+// reader joins them: the preview names and tints both records, the doubted one first, before the
+// question is asked. The user cancels and nothing is written; after mending the file every
+// recipient is.
 TEST_F(RecipientImport, ThePreviewNamesTheRecordsAroundQuotesBeforeTheWrite)
 {
-    QByteArray bytes = "Name;E-Mail;Gruss\r\nErst;erst@example.org;\"Hallo\r\n";
+    QByteArray bytes =
+        "Name;E-Mail;Gruss\r\nNotiz;notiz@example.org;\"Mo; Di\nSo\"\r\nErst;erst@example.org;\"Hallo\r\n";
     for (int i = 1; i <= 4; ++i)
         bytes += "Kunde" + QByteArray::number(i) + ";k" + QByteArray::number(i) + "@example.org;Hallo\r\n";
-    bytes += "Zoll;zoll@example.org;24\"\r\nNotiz;notiz@example.org;\"Mo; Di; Mi\nDo; Fr; Sa\nSo\"\r\n";
-    const QString path = writeCsv(QStringLiteral("notiz.csv"), bytes);
+    bytes += "Zoll;zoll@example.org;24\"\r\nLetzt;letzt@example.org;x\r\n";
+    const QString before = db.rows(QStringLiteral("SELECT Name FROM Adressen WHERE AbsenderID = 1 ORDER BY ID"));
     QString shownNotes;
     QList<bool> tinted;
-    readTheFile(path);
+    readTheFile(writeCsv(QStringLiteral("notiz.csv"), bytes));
     script.then<TImpCheckForm>([&](TImpCheckForm& form) {
-        shownNotes = form.NoteLabel->text();
+        shownNotes = form.NoteText->toPlainText();
         for (int row = 0; row < form.LV1->model()->rowCount(); ++row)
             tinted.append(form.LV1->model()->index(row, 1).data(Qt::BackgroundRole).isValid());
+        QTest::mouseClick(form.FlatSB2, Qt::LeftButton);
+    });
+    frame->EmpfFImp->trigger();
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT Name FROM Adressen WHERE AbsenderID = 1 ORDER BY ID")), before);
+    EXPECT_EQ(shownNotes.toStdString(),
+              QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\n"
+                             "Datensatz 2 (Zeilen 4 bis 9), Spalte „Gruss“: Bitte prüfen Sie die Anführungszeichen in "
+                             "Zeile 4: Der Wert in Anführungszeichen reicht bis Zeile 9 und wurde als ein Wert "
+                             "gelesen, doch für sich gelesen wären die Zeilen 5, 6, 7, 8, 9 eigene Datensätze. Ist "
+                             "das Anführungszeichen versehentlich gesetzt, brechen Sie ab und berichtigen Sie die "
+                             "Datei.\n"
+                             "Datensatz 1 (Zeilen 2 bis 3), Spalte „Gruss“: Ein Wert in Anführungszeichen reicht "
+                             "über mehrere Zeilen; sie wurden als ein Wert gelesen.")
+                  .toStdString());
+    EXPECT_EQ(tinted, (QList<bool>{true, true, false}));
+
+    bytes.replace("\"Hallo\r\n", "Hallo\r\n");
+    readTheFile(writeCsv(QStringLiteral("notiz.csv"), bytes));
+    script.then<TImpCheckForm>([&](TImpCheckForm& form) {
         boxes.answerNext(MsgAnswer::Yes);
         form.updateCommands();
         form.ImpCheckOK->trigger();
     });
     frame->EmpfFImp->trigger();
     EXPECT_EQ(db.rows(QStringLiteral("SELECT Name FROM Adressen WHERE AbsenderID = 1 ORDER BY ID")),
-              QStringLiteral("Erst|Kunde1|Kunde2|Kunde3|Kunde4|Zoll|Notiz"));
-    EXPECT_EQ(shownNotes.toStdString(),
-              QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\n"
-                             "Datensatz 1 (Zeile 2): Das Anführungszeichen wird erst in Zeile 7 geschlossen; in den "
-                             "Zeilen 3, 4, 5, 6, 7 stehen E-Mail-Adressen; die Zeilen 2 bis 7 wurden jeweils für "
-                             "sich gelesen.\r\n"
-                             "Datensatz 7 (Zeilen 8 bis 10): Ein Wert in Anführungszeichen reicht über mehrere "
-                             "Zeilen; sie wurden als ein Datensatz gelesen.")
-                  .toStdString());
-    EXPECT_EQ(tinted, (QList<bool>{true, false, false, false, false, false, true}));
+              QStringLiteral("Notiz|Erst|Kunde1|Kunde2|Kunde3|Kunde4|Zoll|Letzt"));
 }
 
 TEST_F(RecipientImport, WithoutAChosenSenderOrWhileBusyNothingOpens)
