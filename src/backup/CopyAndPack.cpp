@@ -48,7 +48,7 @@ QStringList tablesOf(const QStringList& files, const DbSchema& schema)
 BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& progress, const QString& destDir,
                                  const TCopyAndPackSeams& seams)
 {
-    const BackupResult cancelled{BackupOutcome::Cancelled, {}};
+    const BackupResult cancelled{BackupOutcome::Cancelled};
     const QStringList files = TDBFiles().Items;
     const QStringList tables = tablesOf(files, db.live.schema());
     const auto stage = [&](const QString& name) {
@@ -99,7 +99,7 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
             } else {
                 QFile::remove(target + file);
                 if (!QFile::copy(source + file, target + file))
-                    return {BackupOutcome::FileNotCopied, {file}};
+                    return {.outcome = BackupOutcome::FileNotCopied, .file = file};
             }
             stepBars();
             progress.pause();
@@ -107,8 +107,8 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
     } catch (const std::exception& e) {
         // A lock of another program is said in German first; the engine's text follows.
         const QString lock = DatabaseLockRetryNote(db.live.connectPath(), db.live.schema());
-        return {BackupOutcome::CopyFailed,
-                {lock.isEmpty() ? exceptionText(e) : lock + QStringLiteral("\r\n\r\n") + exceptionText(e)}};
+        return {.outcome = BackupOutcome::CopyFailed,
+                .message = lock.isEmpty() ? exceptionText(e) : lock + QStringLiteral("\r\n\r\n") + exceptionText(e)};
     }
 
     progress.showStep(QStringLiteral("Datenbankdateien komprimieren"));
@@ -130,7 +130,7 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
         db.copy.setConnectPath(destDir);
         db.copy.connect();
     } catch (const std::exception& e) {
-        return {BackupOutcome::CopyNotConnected, {exceptionText(e)}};
+        return {.outcome = BackupOutcome::CopyNotConnected, .message = exceptionText(e)};
     }
     try {
         for (const QString& table : tables) {
@@ -151,7 +151,7 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
                 return cancelled;
         }
     } catch (const std::exception& e) {
-        return {BackupOutcome::PackFailed, {exceptionText(e)}};
+        return {.outcome = BackupOutcome::PackFailed, .message = exceptionText(e)};
     }
-    return {BackupOutcome::BackedUp, {}};
+    return {BackupOutcome::BackedUp};
 }

@@ -82,6 +82,12 @@ TDM2::TDM2(TDatabaseAvailability& availability)
     m_settingsRead = true;
     narrowDatabaseFolder(folder);
     AdsConnection1.setConnectPath(folder);
+    // The connect would wait for another program in WAL mode or writing, and then fail: say it at once.
+    if (const QString blocked = DatabaseConnectBlockedNote(folder, newsDatabaseSchema()); !blocked.isEmpty()) {
+        availability.setDatabaseUnavailable(true);
+        MessageBoxes::error(QStringLiteral("#49 ") + blocked);
+        return;
+    }
     try {
         AdsConnection1.connect();
     } catch (const EDatabaseError& e) {

@@ -1,0 +1,31 @@
+#include "platform/SystemWrite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+int WriteAll(int descriptor, const char* data, qint64 length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(length));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        data += written;
+        length -= written;
+    }
+    return 0;
+}
+
+bool IsDiskFull(int systemError)
+{
+    return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+}
+
+QString WriteFailureText(int systemError)
+{
+    if (IsDiskFull(systemError))
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz");
+    return QString::fromLocal8Bit(std::strerror(systemError));
+}
