@@ -38,7 +38,7 @@ enum class BackupOutcome {
     NotSynced,         //
     InvalidDatabase,   // message
     RecordNotWritten,  // file (the restore's record)
-    DatabaseLocked,    // message: who holds the database (DatabaseInUseRetryNote)
+    DatabaseLocked,    // message: who uses the database (DatabaseUseNote)
 };
 
 struct BackupResult {

@@ -83,6 +83,11 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
     progress.pause();
     if (cancelRequested())
         return cancelled;
+    // Another program writing, or in WAL mode, keeps the program from the database it saves.
+    if (const QString note =
+            DatabaseUseNote(db.live.connectPath(), db.live.schema(), DatabaseUse::Writing, LockRequest::TryAgain);
+        !note.isEmpty())
+        return {.outcome = BackupOutcome::DatabaseLocked, .message = note};
     const QString source = db.live.connectPath() + u'/';
     const QString target = destDir + u'/';
     try {
@@ -106,7 +111,8 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
         }
     } catch (const std::exception& e) {
         // A lock of another program is said in German first; the engine's text follows.
-        const QString lock = DatabaseLockRetryNote(db.live.connectPath(), db.live.schema());
+        const QString lock =
+            DatabaseUseNote(db.live.connectPath(), db.live.schema(), DatabaseUse::Locked, LockRequest::TryAgain);
         return {.outcome = BackupOutcome::CopyFailed,
                 .message = lock.isEmpty() ? exceptionText(e) : lock + QStringLiteral("\r\n\r\n") + exceptionText(e)};
     }

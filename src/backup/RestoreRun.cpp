@@ -175,7 +175,7 @@ std::optional<BackupResult> TRestoreRun::lockedByAnother()
 {
     // Replaced under another program, the database would take that program's reads and writes
     // along into "ADS_OLD", whatever its journal mode.
-    const QString note = DatabaseInUseRetryNote(m_databaseFolder, m_schema);
+    const QString note = DatabaseUseNote(m_databaseFolder, m_schema, DatabaseUse::Open, LockRequest::TryAgain);
     if (note.isEmpty())
         return std::nullopt;
     return BackupResult{.outcome = BackupOutcome::DatabaseLocked, .message = note};

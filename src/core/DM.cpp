@@ -52,7 +52,7 @@ void showNumbered(const char* number, const EDatabaseError& e)
 // A connect that failed because another program holds the database says so in German first.
 void showConnectFailure(const QString& folder, const EDatabaseError& e)
 {
-    const QString lock = DatabaseLockNote(folder, newsDatabaseSchema());
+    const QString lock = DatabaseUseNote(folder, newsDatabaseSchema(), DatabaseUse::Locked, LockRequest::StartAgain);
     if (lock.isEmpty())
         showNumbered("#49 ", e);
     else
@@ -83,7 +83,9 @@ TDM2::TDM2(TDatabaseAvailability& availability)
     narrowDatabaseFolder(folder);
     AdsConnection1.setConnectPath(folder);
     // The connect would wait for another program in WAL mode or writing, and then fail: say it at once.
-    if (const QString blocked = DatabaseConnectBlockedNote(folder, newsDatabaseSchema()); !blocked.isEmpty()) {
+    if (const QString blocked =
+            DatabaseUseNote(folder, newsDatabaseSchema(), DatabaseUse::Writing, LockRequest::StartAgain);
+        !blocked.isEmpty()) {
         availability.setDatabaseUnavailable(true);
         MessageBoxes::error(QStringLiteral("#49 ") + blocked);
         return;

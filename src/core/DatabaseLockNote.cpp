@@ -3,13 +3,10 @@
 #include "platform/DbFileCheck.h"
 #include "platform/DbSchema.h"
 #include "platform/DbTableUse.h"
-#include "platform/FileHolders.h"
 
 #include <QDir>
 
 namespace {
-
-enum class Use { Locked, KeepsWritersOut, Opened };
 
 QString sentence(const QString& folder, const QString& file, const QStringList& holders, const char* verb)
 {
@@ -19,8 +16,8 @@ QString sentence(const QString& folder, const QString& file, const QStringList& 
            u'.';
 }
 
-// The first table file that another program uses as asked, told in German; else empty.
-QString finding(const QString& folder, const DbSchema& schema, Use asked)
+// The first table file that another program uses as far as asked, told in German; else empty.
+QString finding(const QString& folder, const DbSchema& schema, DatabaseUse asked)
 {
     for (const DbTableDef& table : schema.tables) {
         const QString path = QDir(folder).filePath(table.tableFileName());
@@ -28,48 +25,23 @@ QString finding(const QString& folder, const DbSchema& schema, Use asked)
         const QStringList holders = use.lockHolders.isEmpty() ? use.openedBy : use.lockHolders;
         // The engine's own look finds a lock whose holder the kernel does not list.
         const bool locked = use.keepsWritersOut || use.locked ||
-                            (asked != Use::KeepsWritersOut && (TableFileLocked(path) || TableFileWriteLocked(path)));
-        if (asked == Use::KeepsWritersOut ? use.keepsWritersOut : locked)
+                            (asked != DatabaseUse::Writing && (TableFileLocked(path) || TableFileWriteLocked(path)));
+        if (asked == DatabaseUse::Writing ? use.keepsWritersOut : locked)
             return sentence(folder, table.tableFileName(), holders, "wird von einem anderen Programm gesperrt");
-        if (asked == Use::Opened && !use.openedBy.isEmpty())
+        if (asked == DatabaseUse::Open && !use.openedBy.isEmpty())
             return sentence(folder, table.tableFileName(), use.openedBy, "ist in einem anderen Programm geöffnet");
     }
     return QString();
 }
 
-QString withRequest(const QString& finding, const char* request)
-{
-    if (finding.isEmpty())
-        return finding;
-    return finding + QStringLiteral(" Bitte beenden Sie das andere Programm und ") + QString::fromUtf8(request);
-}
-
-const char* const kStartAgain = "starten Sie kubNEWSLETTER danach erneut.";
-const char* const kTryAgain = "versuchen Sie es danach erneut.";
-
 } // namespace
 
-QString DatabaseLockFinding(const QString& folder, const DbSchema& schema)
+QString DatabaseUseNote(const QString& folder, const DbSchema& schema, DatabaseUse use, LockRequest request)
 {
-    return finding(folder, schema, Use::Locked);
-}
-
-QString DatabaseLockNote(const QString& folder, const DbSchema& schema)
-{
-    return withRequest(DatabaseLockFinding(folder, schema), kStartAgain);
-}
-
-QString DatabaseConnectBlockedNote(const QString& folder, const DbSchema& schema)
-{
-    return withRequest(finding(folder, schema, Use::KeepsWritersOut), kStartAgain);
-}
-
-QString DatabaseLockRetryNote(const QString& folder, const DbSchema& schema)
-{
-    return withRequest(DatabaseLockFinding(folder, schema), kTryAgain);
-}
-
-QString DatabaseInUseRetryNote(const QString& folder, const DbSchema& schema)
-{
-    return withRequest(finding(folder, schema, Use::Opened), kTryAgain);
+    const QString found = finding(folder, schema, use);
+    if (found.isEmpty())
+        return found;
+    return found + QStringLiteral(" Bitte beenden Sie das andere Programm und ") +
+           (request == LockRequest::StartAgain ? QStringLiteral("starten Sie kubNEWSLETTER danach erneut.")
+                                               : QStringLiteral("versuchen Sie es danach erneut."));
 }

@@ -3,6 +3,7 @@
 #include "backup/CopyAndPack.h"
 #include "core/DMTestDatabase.h"
 #include "platform/DbTable.h"
+#include "support/LockingProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -10,8 +11,7 @@
 namespace {
 
 // A backup while another program holds the database under an exclusive lock ends with a box
-// that says so in German and names the holder, as the start's connect does; the database's own
-// text follows it.
+// that says so in German and names the holder, as the start's connect does.
 TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramLocksSaysSoInGerman)
 {
     NewsTestDatabase db;
@@ -26,15 +26,54 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramLocksSaysSoInGerman)
 
     const BackupResult result = CopyAndPackDatabase(handles, progress, dest);
     const QString box = BackupResultBox(result).text;
-    const QString expectedStart =
-        QStringLiteral("#141 Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
+    const QString expected =
+        QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
         QStringLiteral("\" wird von einem anderen Programm gesperrt (Prozess ") + QString::number(writer.processId()) +
-        QStringLiteral(
-            " (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach erneut.\r\n\r\n");
+        QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach "
+                       "erneut.\r\n\r\nDie Datenbank bleibt unverändert.");
 
     EXPECT_EQ(writer.finish(), QByteArrayLiteral("Neu"));
     EXPECT_FALSE(result.succeeded());
-    EXPECT_TRUE(box.startsWith(expectedStart)) << box.toStdString();
+    EXPECT_EQ(box, expected);
+}
+
+// A backup while another program writes to the database or holds it in WAL mode (idle or in a
+// transaction) ends before anything is copied, with a box that says so in German and names the
+// holder, as the start's connect does.
+TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramWritesOrHoldsInWalModeSaysSo)
+{
+    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL");
+    const QString change = QStringLiteral("UPDATE Adressen SET Ort = 'Neu' WHERE ID = 1");
+    const QList<QStringList> holds{
+        {QStringLiteral("BEGIN EXCLUSIVE")},
+        {QStringLiteral("BEGIN IMMEDIATE"), change},
+        {wal, QStringLiteral("SELECT count(*) FROM Adressen")},
+        {wal, QStringLiteral("BEGIN IMMEDIATE"), change},
+    };
+    for (const QStringList& statements : holds) {
+        SCOPED_TRACE(statements.join(u';').toStdString());
+        NewsTestDatabase db;
+        DbConnection copy{QStringLiteral("AdsConnection2"), newsDatabaseSchema()};
+        DbTable packer{copy, QStringLiteral("AdsTable1")};
+        const TBackupDatabase handles{db.connection, copy, packer, {}};
+        FakeBackupProgress progress;
+        const QString dest = db.env.root() + QStringLiteral("/Tmp");
+        ASSERT_TRUE(QDir().mkpath(dest));
+        LockingProcess holder;
+        ASSERT_TRUE(holder.lock(db.folder() + QStringLiteral("/Adressen.ADT"), statements))
+            << holder.error().toStdString();
+
+        const BackupResult result = CopyAndPackDatabase(handles, progress, dest);
+
+        EXPECT_EQ(BackupResultBox(result).text,
+                  QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
+                      QStringLiteral("\" wird von einem anderen Programm gesperrt (Prozess ") +
+                      QString::number(holder.processId()) +
+                      QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach "
+                                     "erneut.\r\n\r\nDie Datenbank bleibt unverändert."));
+        EXPECT_TRUE(QDir(dest).isEmpty()) << "a file was copied";
+        EXPECT_TRUE(holder.release());
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/DbFileCheck.h"
 #include "platform/ZipEngine.h"
 #include "platform/ZipTestSupport.h"
+#include "support/LockingProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -278,6 +279,50 @@ TEST(RestoreTrialTest, ARestoreLeavesADatabaseAnotherProgramIsWritingAlone)
             QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach "
                            "erneut.\r\n\r\nDie Datenbank bleibt unverändert.");
         EXPECT_EQ(BackupResultBox(result).text, expected);
+    }
+}
+
+// Another program with the database open in any journal mode, writing, reading in a transaction,
+// idle in WAL mode or idle with no lock at all: the restore refuses before it touches the folder,
+// with a box that names the program, and not a byte of the database changes.
+TEST(RestoreTrialTest, ARestoreLeavesADatabaseAnotherProgramHasOpenAlone)
+{
+    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL");
+    const QString read = QStringLiteral("SELECT count(*) FROM Adressen");
+    const QString change = QStringLiteral("UPDATE Adressen SET Ort = 'Neu' WHERE ID = 1");
+    const char* const locked = "wird von einem anderen Programm gesperrt";
+    struct Case {
+        QStringList statements;
+        const char* told;
+    };
+    const QList<Case> cases{
+        {{wal, QStringLiteral("BEGIN IMMEDIATE"), change}, locked},
+        {{wal, read}, locked},
+        {{QStringLiteral("BEGIN"), read}, locked},
+        {{read}, "ist in einem anderen Programm geöffnet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements.join(u';').toStdString());
+        NewsTestDatabase db;
+        const QString archive = BackUpThenDeleteARecipient(db, QStringLiteral("BackupNews_11.12.2026.zip"));
+        db.connection.disconnect();
+        LockingProcess holder;
+        ASSERT_TRUE(holder.lock(db.folder() + QStringLiteral("/Adressen.ADT"), c.statements))
+            << holder.error().toStdString();
+        const auto before = folderHashes(db.folder());
+
+        const BackupResult result = RestoreWithoutWindow(db.folder(), archive);
+
+        EXPECT_TRUE(folderHashes(db.folder()) == before) << "the database was changed under the other program";
+        EXPECT_EQ(BackupResultBox(result).text,
+                  QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
+                      QStringLiteral("\" ") + QString::fromUtf8(c.told) + QStringLiteral(" (Prozess ") +
+                      QString::number(holder.processId()) +
+                      QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es "
+                                     "danach erneut.\r\n\r\nDie Datenbank bleibt unverändert."));
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::oldDatabaseFolder()));
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::restoreRecordFile()));
+        EXPECT_TRUE(holder.release());
     }
 }
 
