@@ -1,12 +1,16 @@
 #include "FakeBackupProgress.h"
+#include "FakeBackupQuestions.h"
 #include "OtherProgramWriting.h"
+#include "backup/BackupRun.h"
 #include "backup/CopyAndPack.h"
 #include "core/DMTestDatabase.h"
+#include "platform/AppPaths.h"
 #include "platform/DbTable.h"
 #include "support/LockingProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -74,6 +78,32 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramWritesOrHoldsInWalModeSays
         EXPECT_TRUE(QDir(dest).isEmpty()) << "a file was copied";
         EXPECT_TRUE(holder.release());
     }
+}
+
+// The archive the backup made fails the restore's check (an index file in "Tmp" emptied after the
+// copy connection wrote it): the backup has failed and says why; it is never told as a success.
+TEST(BackupTrialTest, AnArchiveTheRestoreWouldRefuseIsAFailedBackup)
+{
+    NewsTestDatabase db;
+    DbConnection copy{QStringLiteral("AdsConnection2"), newsDatabaseSchema()};
+    DbTable packer{copy, QStringLiteral("AdsTable1")};
+    FakeBackupProgress progress;
+    FakeQuestions questions;
+    TBackupRunSeams seams;
+    bool emptied = false;
+    seams.copyAndPack.beforeStage = [&emptied](const QString& stage) {
+        if (stage == QLatin1String("pack:Verfasser"))
+            emptied = QFile(AppPaths::tmpFolder() + QStringLiteral("/Verfasser.ADI")).resize(0);
+    };
+
+    const BackupResult result = TBackupRun({db.connection, copy, packer, {}}, progress, questions, seams).execute();
+
+    ASSERT_TRUE(emptied);
+    EXPECT_EQ(result.outcome, BackupOutcome::ArchiveUnsound);
+    EXPECT_EQ(BackupResultBox(result).text,
+              QStringLiteral("Die Sicherung ist fehlgeschlagen: Die erstellte Sicherungsdatei könnte nicht wieder "
+                             "eingespielt werden.\r\n\r\nVerfasser.ADI ist keine Datei der Datenbank."));
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::tmpFolder()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/DbError.h"
 #include "platform/DbTable.h"
 #include "support/FileModes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,47 @@ TEST(DbConnectionTest, RewritesAMissingIndexFileAndEnsuresTheIndexes)
     // Connecting again while connected does nothing.
     db.connection.connect();
     EXPECT_TRUE(db.connection.isConnected());
+}
+
+// The disk fills while the connect writes a missing or empty index file: the connect fails with
+// the file and the reason in German and leaves no file it did not write whole, not even a
+// temporary one; with room again, the next connect writes the file whole.
+TEST(DbConnectionTest, AnIndexFileThatCannotBeWrittenWholeLeavesNothing)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "missing");
+        TestDatabase db;
+        db.connection.disconnect();
+        const QString index = db.file(QStringLiteral("Items.ADI"));
+        QFile original(index);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray text = original.readAll();
+        original.close();
+        ASSERT_GT(text.size(), 8);
+        ASSERT_TRUE(QFile::remove(index));
+        if (empty)
+            writeFile(index, QByteArray());
+        const QDir folder(QFileInfo(index).absolutePath());
+        const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
+
+        QString message;
+        {
+            FileSizeLimit full(8);
+            message = connectMessage(folder.path());
+        }
+
+        EXPECT_EQ(message, QStringLiteral("AdsConnection1: Die Indexdatei \"Items.ADI\" im Datenbankverzeichnis \"") +
+                               folder.path() +
+                               QStringLiteral("\" konnte nicht geschrieben werden: Auf dem Datenträger ist nicht genug "
+                                              "Platz."));
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(QFileInfo(index).exists(), empty);
+
+        db.connection.connect();
+        QFile rewritten(index);
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+        EXPECT_EQ(rewritten.readAll(), text);
+    }
 }
 
 TEST(DbConnectionTest, UsesARollbackJournalOnBothFiles)
