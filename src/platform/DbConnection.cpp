@@ -2,6 +2,7 @@
 
 #include "platform/DbCollation.h"
 #include "platform/DbError.h"
+#include "platform/DbFileCheck.h"
 #include "platform/DbQuery.h"
 #include "platform/DbSqlite.h"
 #include "platform/PrivateFiles.h"
@@ -324,8 +325,10 @@ DbCheckResult DbConnection::checkFolder(const QString& folder, const DbSchema& s
             validateTable(db, component, schema, i);
             const QString prefix = schema.tables.at(i).tableFileName() + QStringLiteral(": ");
             DbSqlite::exec(query, component,
-                           QStringLiteral("PRAGMA %1.quick_check").arg(quoteIdentifier(schema.schemaNameOf(i))), {},
-                           prefix);
+                           QStringLiteral("PRAGMA %1.quick_check(%2)")
+                               .arg(quoteIdentifier(schema.schemaNameOf(i)))
+                               .arg(kCheckFindings),
+                           {}, prefix);
             QStringList findings;
             while (query.next())
                 findings.append(query.value(0).toString());

@@ -64,7 +64,8 @@ public:
     // exist yet); removes what it made when it fails. Throws EDatabaseError.
     static void createDatabaseFiles(const QString& component, const QString& folder, const DbSchema& schema);
     // Checks the table files of folder on a separate read-only connection: each must be an
-    // SQLite file holding its table with the expected columns that passes "PRAGMA quick_check".
+    // SQLite file holding its table with the expected columns that passes "PRAGMA quick_check";
+    // a failure tells at most kCheckFindings of the check's findings.
     static DbCheckResult checkFolder(const QString& folder, const DbSchema& schema);
 
 private:

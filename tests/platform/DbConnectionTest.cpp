@@ -268,6 +268,40 @@ TEST(DbConnectionTest, CopiesTableFilesThatPassTheCheck)
     EXPECT_FALSE(DbConnection::checkFolder(target.path() + QStringLiteral("/none"), testSchema()).ok);
 }
 
+// A table with many damaged pages: the check's message tells three of them, so the restore's
+// box that shows it stays on the screen.
+TEST(DbConnectionTest, TheCheckTellsAtMostThreeFindings)
+{
+    TestDatabase db;
+    db.connection.disconnect();
+    const QString table = db.file(QStringLiteral("Items.ADT"));
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(table.toUtf8().constData(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO Items (ListID, Name) SELECT i, 'abcdefghij' FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    // A first free block far beyond the page's end on every third leaf page.
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GT(pages, 20);
+    for (qint64 page = 3; page < pages; page += 3) {
+        file.seek((page - 1) * pageSize + 1);
+        file.write(QByteArray::fromHex("0ff0"));
+    }
+    file.close();
+
+    const DbCheckResult check = DbConnection::checkFolder(db.folder(), testSchema());
+
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.startsWith(QStringLiteral("DatabaseCheck: Items.ADT: "))) << check.message.toStdString();
+    EXPECT_EQ(check.message.count(QStringLiteral("free space corruption")), 3) << check.message.toStdString();
+}
+
 TEST(DbConnectionTest, CreatesOnlyWhereNoTableFileExists)
 {
     TestDatabase db;
