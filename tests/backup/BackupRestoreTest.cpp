@@ -109,6 +109,16 @@ protected:
         return target + u'/' + todaysArchive();
     }
 
+    // Deletes every recipient, then restores path through the menu, confirming it.
+    void restoreOverEmptiedRecipients(const QString& path)
+    {
+        module.dm->AdsConnection1.execute(QStringLiteral("Test"), QStringLiteral("DELETE FROM Adressen"));
+        boxes.clear();
+        archive = path;
+        boxes.answerNext(MsgAnswer::Yes);
+        trigger(QStringLiteral("Einspielen"));
+    }
+
     NewsModuleFixture module;
     MessageBoxRecorder boxes;
     FakeVolumes volumes;
@@ -186,11 +196,7 @@ TEST_F(BackupRestoreTest, ABackupOfAFolderWithAnEmptyIndexFileCanBeRestored)
     const QString path = backUp();
     ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("Sicherung wurde erfolgreich abgeschlossen.")});
 
-    module.dm->AdsConnection1.execute(QStringLiteral("Test"), QStringLiteral("DELETE FROM Adressen"));
-    boxes.clear();
-    archive = path;
-    boxes.answerNext(MsgAnswer::Yes);
-    trigger(QStringLiteral("Einspielen"));
+    restoreOverEmptiedRecipients(path);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Einspielen der Datensicherung erfolgreich abgeschlossen!"));
     EXPECT_EQ(module.content(), backedUp);
 }
@@ -226,11 +232,7 @@ TEST_F(BackupRestoreTest, ABackupOntoSmallRemovableMediaRestoresThroughTheJoiner
     for (const QString& name : QDir(target).entryList(QDir::Files))
         EXPECT_LE(QFileInfo(target + u'/' + name).size(), 64 * 1024) << name.toStdString();
 
-    module.dm->AdsConnection1.execute(QStringLiteral("Test"), QStringLiteral("DELETE FROM Adressen"));
-    boxes.clear();
-    archive = path;
-    boxes.answerNext(MsgAnswer::Yes);
-    trigger(QStringLiteral("Einspielen"));
+    restoreOverEmptiedRecipients(path);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Einspielen der Datensicherung erfolgreich abgeschlossen!"));
     EXPECT_EQ(module.content(), backedUp);
 }

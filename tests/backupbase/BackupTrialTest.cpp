@@ -14,21 +14,31 @@
 
 namespace {
 
+// The fixture's database with the handles a backup borrows, and an empty "Tmp".
+struct PackTrial {
+    BackupResult copyAndPack()
+    {
+        EXPECT_TRUE(QDir().mkpath(dest));
+        FakeBackupProgress progress;
+        return CopyAndPackDatabase({db.connection, copy, packer, {}}, progress, dest);
+    }
+
+    NewsTestDatabase db;
+    DbConnection copy{QStringLiteral("AdsConnection2"), newsDatabaseSchema()};
+    DbTable packer{copy, QStringLiteral("AdsTable1")};
+    QString dest = db.env.root() + QStringLiteral("/Tmp");
+};
+
 // A backup while another program holds the database under an exclusive lock ends with a box
 // that says so in German and names the holder, as the start's connect does.
 TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramLocksSaysSoInGerman)
 {
-    NewsTestDatabase db;
-    DbConnection copy{QStringLiteral("AdsConnection2"), newsDatabaseSchema()};
-    DbTable packer{copy, QStringLiteral("AdsTable1")};
-    const TBackupDatabase handles{db.connection, copy, packer, {}};
-    FakeBackupProgress progress;
-    const QString dest = db.env.root() + QStringLiteral("/Tmp");
-    ASSERT_TRUE(QDir().mkpath(dest));
+    PackTrial t;
+    NewsTestDatabase& db = t.db;
     OtherProgramWriting writer(db.folder() + QStringLiteral("/Adressen.ADT"), QStringLiteral("BEGIN EXCLUSIVE"));
     ASSERT_TRUE(writer.holding());
 
-    const BackupResult result = CopyAndPackDatabase(handles, progress, dest);
+    const BackupResult result = t.copyAndPack();
     const QString box = BackupResultBox(result).text;
     const QString expected =
         QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
@@ -46,28 +56,15 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramLocksSaysSoInGerman)
 // holder, as the start's connect does.
 TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramWritesOrHoldsInWalModeSaysSo)
 {
-    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL");
-    const QString change = QStringLiteral("UPDATE Adressen SET Ort = 'Neu' WHERE ID = 1");
-    const QList<QStringList> holds{
-        {QStringLiteral("BEGIN EXCLUSIVE")},
-        {QStringLiteral("BEGIN IMMEDIATE"), change},
-        {wal, QStringLiteral("SELECT count(*) FROM Adressen")},
-        {wal, QStringLiteral("BEGIN IMMEDIATE"), change},
-    };
-    for (const QStringList& statements : holds) {
+    for (const QStringList& statements : HoldsThatKeepWritersOut()) {
         SCOPED_TRACE(statements.join(u';').toStdString());
-        NewsTestDatabase db;
-        DbConnection copy{QStringLiteral("AdsConnection2"), newsDatabaseSchema()};
-        DbTable packer{copy, QStringLiteral("AdsTable1")};
-        const TBackupDatabase handles{db.connection, copy, packer, {}};
-        FakeBackupProgress progress;
-        const QString dest = db.env.root() + QStringLiteral("/Tmp");
-        ASSERT_TRUE(QDir().mkpath(dest));
+        PackTrial t;
+        NewsTestDatabase& db = t.db;
         LockingProcess holder;
         ASSERT_TRUE(holder.lock(db.folder() + QStringLiteral("/Adressen.ADT"), statements))
             << holder.error().toStdString();
 
-        const BackupResult result = CopyAndPackDatabase(handles, progress, dest);
+        const BackupResult result = t.copyAndPack();
 
         EXPECT_EQ(BackupResultBox(result).text,
                   QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
@@ -75,7 +72,7 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramWritesOrHoldsInWalModeSays
                       QString::number(holder.processId()) +
                       QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach "
                                      "erneut.\r\n\r\nDie Datenbank bleibt unverändert."));
-        EXPECT_TRUE(QDir(dest).isEmpty()) << "a file was copied";
+        EXPECT_TRUE(QDir(t.dest).isEmpty()) << "a file was copied";
         EXPECT_TRUE(holder.release());
     }
 }
@@ -84,9 +81,7 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramWritesOrHoldsInWalModeSays
 // copy connection wrote it): the backup has failed and says why; it is never told as a success.
 TEST(BackupTrialTest, AnArchiveTheRestoreWouldRefuseIsAFailedBackup)
 {
-    NewsTestDatabase db;
-    DbConnection copy{QStringLiteral("AdsConnection2"), newsDatabaseSchema()};
-    DbTable packer{copy, QStringLiteral("AdsTable1")};
+    PackTrial t;
     FakeBackupProgress progress;
     FakeQuestions questions;
     TBackupRunSeams seams;
@@ -96,7 +91,8 @@ TEST(BackupTrialTest, AnArchiveTheRestoreWouldRefuseIsAFailedBackup)
             emptied = QFile(AppPaths::tmpFolder() + QStringLiteral("/Verfasser.ADI")).resize(0);
     };
 
-    const BackupResult result = TBackupRun({db.connection, copy, packer, {}}, progress, questions, seams).execute();
+    const BackupResult result =
+        TBackupRun({t.db.connection, t.copy, t.packer, {}}, progress, questions, seams).execute();
 
     ASSERT_TRUE(emptied);
     EXPECT_EQ(result.outcome, BackupOutcome::ArchiveUnsound);

@@ -116,15 +116,7 @@ TEST_F(DMTest, AFailedConnectShowsItsMessageAndSetsTheFlag)
 // lets go, a reconnect succeeds and the box is not shown again.
 TEST_F(DMTest, AConnectThatMeetsALockNamesWhoHoldsIt)
 {
-    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL");
-    const QString change = QStringLiteral("UPDATE Adressen SET Ort = 'Neu' WHERE ID = 1");
-    const QList<QStringList> holds{
-        {QStringLiteral("BEGIN EXCLUSIVE")},
-        {QStringLiteral("BEGIN IMMEDIATE"), change},
-        {wal, QStringLiteral("SELECT count(*) FROM Adressen")},
-        {wal, QStringLiteral("BEGIN IMMEDIATE"), change},
-    };
-    for (const QStringList& statements : holds) {
+    for (const QStringList& statements : HoldsThatKeepWritersOut()) {
         SCOPED_TRACE(statements.join(u';').toStdString());
         db.connection.disconnect();
         LockingProcess holder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -44,3 +45,18 @@ public:
 private:
     QProcess m_process;
 };
+
+// What another program runs on the recipients' table to keep writers out: a writer in
+// rollback-journal mode (exclusive, or reserved with a change) and in WAL mode, and a reader idle
+// in WAL mode.
+inline QList<QStringList> HoldsThatKeepWritersOut()
+{
+    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL");
+    const QString change = QStringLiteral("UPDATE Adressen SET Ort = 'Neu' WHERE ID = 1");
+    return {
+        {QStringLiteral("BEGIN EXCLUSIVE")},
+        {QStringLiteral("BEGIN IMMEDIATE"), change},
+        {wal, QStringLiteral("SELECT count(*) FROM Adressen")},
+        {wal, QStringLiteral("BEGIN IMMEDIATE"), change},
+    };
+}
