@@ -5,10 +5,13 @@
 #include "desktop/ScreenCursor.h"
 #include "platform/AppPaths.h"
 #include "support/FileModes.h"
+#include "support/FileSizeLimit.h"
 #include "support/LockingProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -142,6 +145,31 @@ TEST_F(DMTest, AConnectThatMeetsALockNamesWhoHoldsIt)
         EXPECT_TRUE(boxes.texts().isEmpty());
         dm.AdsConnection1.disconnect();
     }
+}
+
+// The disk is full when the start writes a missing index file: one German box names the file and
+// why, the program goes on without a database, and no file is left that was not written whole.
+TEST_F(DMTest, AStartOnAFullDiskLeavesNoHalfWrittenIndexFile)
+{
+    db.connection.disconnect();
+    const QString index = db.folder() + QStringLiteral("/Verfasser.ADI");
+    ASSERT_TRUE(QFile::remove(index));
+    const QStringList before = QDir(db.folder()).entryList(QDir::Files | QDir::Hidden);
+    pointSettingsAt(db.folder());
+
+    std::optional<TDM2> dm;
+    {
+        FileSizeLimit full(8);
+        dm.emplace(flag);
+    }
+
+    EXPECT_TRUE(flag.unavailable);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("#49 AdsConnection1: Die Indexdatei \"Verfasser.ADI\" im "
+                                                        "Datenbankverzeichnis \"") +
+                                         db.folder() +
+                                         QStringLiteral("\" konnte nicht geschrieben werden: Auf dem Datenträger ist "
+                                                        "nicht genug Platz.")});
+    EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(DMTest, NoSenderExistsLeavesTheSendersOpenByFirma)
