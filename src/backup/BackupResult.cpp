@@ -123,7 +123,8 @@ BackupBox BackupResultBox(const BackupResult& r)
         return {Error, QStringLiteral("Die eingespielten Datenbankdateien konnten nicht gespeichert werden!")};
     case BackupOutcome::RecordNotWritten:
         return {Error, QStringLiteral("Der Stand des Einspielens konnte nicht in \"") + r.file +
-                           QStringLiteral("\" gespeichert werden!")};
+                           QStringLiteral("\" gespeichert werden!") +
+                           (r.message.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + r.message)};
     case BackupOutcome::DatabaseLocked:
         return {Error, r.message + QStringLiteral("\r\n\r\nDie Datenbank bleibt unverändert.")};
     case BackupOutcome::InvalidDatabase:

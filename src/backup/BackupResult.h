@@ -37,7 +37,7 @@ enum class BackupOutcome {
     FileNotRestored,   // file
     NotSynced,         //
     InvalidDatabase,   // message
-    RecordNotWritten,  // file (the restore's record)
+    RecordNotWritten,  // file (the restore's record), message (why not, when known)
     DatabaseLocked,    // message: who uses the database (DatabaseUseNote)
 };
 

@@ -3,6 +3,7 @@
 #include "platform/DbFileCheck.h"
 #include "platform/DbSchema.h"
 #include "platform/DbTableUse.h"
+#include "platform/FileHolders.h"
 
 #include <QDir>
 
@@ -21,13 +22,14 @@ QString finding(const QString& folder, const DbSchema& schema, DatabaseUse asked
 {
     for (const DbTableDef& table : schema.tables) {
         const QString path = QDir(folder).filePath(table.tableFileName());
-        const DbTableUse use = TableFileUse(path);
-        const QStringList holders = use.lockHolders.isEmpty() ? use.openedBy : use.lockHolders;
+        const DbTableUse use = TableFileUse(path, asked == DatabaseUse::Open);
         // The engine's own look finds a lock whose holder the kernel does not list.
         const bool locked = use.keepsWritersOut || use.locked ||
                             (asked != DatabaseUse::Writing && (TableFileLocked(path) || TableFileWriteLocked(path)));
         if (asked == DatabaseUse::Writing ? use.keepsWritersOut : locked)
-            return sentence(folder, table.tableFileName(), holders, "wird von einem anderen Programm gesperrt");
+            return sentence(folder, table.tableFileName(),
+                            use.lockHolders.isEmpty() ? ProcessesHolding(path) : use.lockHolders,
+                            "wird von einem anderen Programm gesperrt");
         if (asked == DatabaseUse::Open && !use.openedBy.isEmpty())
             return sentence(folder, table.tableFileName(), use.openedBy, "ist in einem anderen Programm geöffnet");
     }

@@ -21,18 +21,18 @@ void addOnce(QStringList& list, const QStringList& items)
 
 } // namespace
 
-DbTableUse TableFileUse(const QString& tableFile)
+DbTableUse TableFileUse(const QString& tableFile, bool withOpeners)
 {
     DbTableUse use;
     for (const SideFile& side : kFiles) {
         const QString file = tableFile + QLatin1String(side.suffix);
-        const QStringList opened = ProcessesHolding(file);
-        addOnce(use.openedBy, opened);
+        if (withOpeners)
+            addOnce(use.openedBy, ProcessesHolding(file));
         const bool table = side.suffix[0] == '\0';
         for (const FileLock& lock : LocksHeldByOthers(file)) {
-            // An open file description lock names no process; those with the file open hold it.
             use.locked = true;
-            addOnce(use.lockHolders, lock.pid > 0 ? QStringList{ProcessLabel(lock.pid)} : opened);
+            // An open file description lock names no process; those with the file open hold it.
+            addOnce(use.lockHolders, lock.pid > 0 ? QStringList{ProcessLabel(lock.pid)} : ProcessesHolding(file));
             use.keepsWritersOut = use.keepsWritersOut || side.wal || (table && lock.write);
         }
     }

@@ -16,8 +16,10 @@ struct DbTableUse {
     // lock on the WAL's files: a connection in WAL mode, idle or not. Either keeps the program's
     // connect from setting its journal mode, and its writes from starting.
     bool keepsWritersOut = false;
-    // The processes that have one of the files open, lock or not.
+    // The processes that have one of the files open, lock or not; only when asked for.
     QStringList openedBy;
 };
 
-DbTableUse TableFileUse(const QString& tableFile);
+// The locks cost a read of /proc/locks; the processes that have the files open, which withOpeners
+// asks for, cost a walk through every process's open files.
+DbTableUse TableFileUse(const QString& tableFile, bool withOpeners);
