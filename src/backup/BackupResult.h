@@ -3,46 +3,54 @@
 #include <QString>
 #include <QStringList>
 
-// How a backup or a restore ended. Each kind has one box (BackupResultBox); the details fill
-// its text in the order the kind names them.
+// How a backup or a restore ended. Each kind has one box (BackupResultBox), filled from the
+// fields of BackupResult that the kind names.
 enum class BackupOutcome {
     BackedUp,
     Restored,
     Cancelled,         // no box
     Busy,              // another long operation runs
-    Overlap,           // database folder, work folder
-    TmpNotMade,        // what is left in it and why, when known
+    Overlap,           // folder (the database's), otherFolder (the work folder)
+    TmpNotMade,        // message: what is left in it and why, when known
     ZipEngineError,    // code, message
     ArchiveDamaged,    // message
     DiskFull,          // message
-    FileNotCopied,     // file name
+    FileNotCopied,     // file
     CopyFailed,        // message
     CopyNotConnected,  // message
     PackFailed,        // message
+    ArchiveUnsound,    // message: why the restore would refuse the archive just made
     TargetUnusable,    //
     TargetSizeUnknown, //
     MediumTooSmall,    //
     VolumeWriteFailed, // message
     ArchiveNotFound,   //
     NotDisconnected,   //
-    NotReplaceable,    // database folder
-    ForeignFiles,      // database folder, the foreign names joined
-    OtherFileSystem,   // database folder, work folder
-    OldFolderNotKept,  // ADS_OLD
-    NoRoom,            //
+    NotReplaceable,    // folder (the database's)
+    ForeignFiles,      // folder (the database's), names
+    OtherFileSystem,   // folder (the database's), otherFolder (the work folder)
+    OldFolderNotKept,  // folder ("ADS_OLD")
+    NoRoom,            // folder (where it is missing), bytesNeeded, bytesFree
     JoinFailed,        // message
-    FolderNotMoved,    // ADS_OLD
-    FolderNotMade,     // database folder
-    FileNotRestored,   // file name
+    FolderNotMoved,    // folder ("ADS_OLD")
+    FolderNotMade,     // folder (the database's)
+    FileNotRestored,   // file
     NotSynced,         //
     InvalidDatabase,   // message
-    RecordNotWritten,  // the restore's record file, why not
-    DatabaseLocked,    // who holds the database (DatabaseLockRetryNote)
+    RecordNotWritten,  // file (the restore's record), message (why not, when known)
+    DatabaseLocked,    // message: who uses the database (DatabaseUseNote)
 };
 
 struct BackupResult {
     BackupOutcome outcome = BackupOutcome::Cancelled;
-    QStringList details;
+    QString folder{};
+    QString otherFolder{};
+    QString file{};
+    QString message{}; // the engine's, the check's or the system's words
+    int code = 0;      // the ZIP engine's
+    QStringList names{};
+    qint64 bytesNeeded = 0;
+    qint64 bytesFree = 0;
     // A failed restore could not put the previous database folder back.
     bool previousNotRestored = false;
 

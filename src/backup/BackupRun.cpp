@@ -1,5 +1,6 @@
 #include "backup/BackupRun.h"
 
+#include "backup/ArchiveCheck.h"
 #include "backup/BackupReporting.h"
 #include "backup/RemovalProblem.h"
 #include "backup/WorkFolderOverlap.h"
@@ -47,7 +48,7 @@ std::optional<VolumeKind> volumeKindOf(const QList<VolumeInfo>& volumes, const Q
 // A failed engine step without a message of its own was stopped quietly.
 BackupResult engineFailure(const TZipEvents& events)
 {
-    return events.message().value_or(BackupResult{BackupOutcome::Cancelled, {}});
+    return events.message().value_or(BackupResult{BackupOutcome::Cancelled});
 }
 
 } // namespace
@@ -66,14 +67,14 @@ BackupResult TBackupRun::execute()
 {
     BusyGuard busy(QStringLiteral("Datensicherung"));
     if (!busy.acquired())
-        return {BackupOutcome::Busy, {}};
+        return {BackupOutcome::Busy};
     const QString databaseFolder = QDir::cleanPath(m_db.live.connectPath());
     if (const std::optional<QString> work = WorkFolderOverlapping(databaseFolder))
-        return {BackupOutcome::Overlap, {databaseFolder, *work}};
+        return {.outcome = BackupOutcome::Overlap, .folder = databaseFolder, .otherFolder = *work};
     // Whatever an earlier run left there could stand in the archive's way.
     const QString tmp = AppPaths::tmpFolder();
     if (!MakeEmptyFolder(tmp))
-        return {BackupOutcome::TmpNotMade, {RemovalProblem(tmp)}};
+        return {.outcome = BackupOutcome::TmpNotMade, .message = RemovalProblem(tmp)};
     m_progress.open();
     auto cleanUp = qScopeGuard([this, &tmp] {
         m_progress.setBarMaxima(1, 1);
@@ -97,7 +98,7 @@ BackupResult TBackupRun::backUp(const QString& tmp)
     const bool cancelled = m_progress.cancelRequested();
     m_progress.refresh();
     if (cancelled)
-        return {BackupOutcome::Cancelled, {}};
+        return {BackupOutcome::Cancelled};
     const QString archiveName = QStringLiteral("BackupNews_") +
                                 QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".zip");
     QStringList files;
@@ -108,6 +109,16 @@ BackupResult TBackupRun::backUp(const QString& tmp)
     events.attach(engine);
     if (!engine.add(tmp + u'/' + archiveName, files) || events.message())
         return engineFailure(events);
+    // An archive that the restore would refuse is no backup.
+    const TArchiveCheck check = CheckBackupArchive(engine, events, tmp + u'/' + archiveName, m_db.live.schema());
+    if (check.refusal) {
+        const BackupResult& refusal = *check.refusal;
+        return refusal.outcome == BackupOutcome::Cancelled
+                   ? refusal
+                   : BackupResult{.outcome = BackupOutcome::ArchiveUnsound,
+                                  .message =
+                                      refusal.message.isEmpty() ? BackupResultBox(refusal).text : refusal.message};
+    }
 
     std::optional<QString> target = m_questions.chooseTarget();
     while (target) {
@@ -116,14 +127,14 @@ BackupResult TBackupRun::backUp(const QString& tmp)
         if (kind == VolumeKind::Removable || kind == VolumeKind::Network)
             return copyToTarget(archiveName, *target);
         if (kind != VolumeKind::Fixed)
-            return {BackupOutcome::TargetUnusable, {}};
+            return {BackupOutcome::TargetUnusable};
         if (m_seams.freeSpace(*target) >= size)
             return copyToTarget(archiveName, *target);
         if (!m_questions.askOtherTarget())
-            return {BackupOutcome::Cancelled, {}};
+            return {BackupOutcome::Cancelled};
         target = m_questions.chooseTarget();
     }
-    return {BackupOutcome::Cancelled, {}};
+    return {BackupOutcome::Cancelled};
 }
 
 BackupResult TBackupRun::copyToTarget(const QString& archiveName, const QString& target)
@@ -133,10 +144,10 @@ BackupResult TBackupRun::copyToTarget(const QString& archiveName, const QString&
     const auto medium = [this](const QString& folder) -> std::variant<ZipMedium, BackupResult> {
         const qint64 free = m_seams.freeSpace(folder);
         if (free < 0)
-            return BackupResult{BackupOutcome::TargetSizeUnknown, {}};
+            return BackupResult{BackupOutcome::TargetSizeUnknown};
         const qint64 bound = ZipVolumeBound(free);
         if (bound < kSmallestVolume)
-            return BackupResult{BackupOutcome::MediumTooSmall, {}};
+            return BackupResult{BackupOutcome::MediumTooSmall};
         return ZipMedium{folder, bound};
     };
     ZipMedium first{target, 0};
@@ -181,11 +192,11 @@ BackupResult TBackupRun::copyToTarget(const QString& archiveName, const QString&
         writer.write(AppPaths::tmpFolder() + u'/' + archiveName, first, archiveName);
     switch (result.status) {
     case TZipVolumeWriter::Status::Ok:
-        return {BackupOutcome::BackedUp, {}};
+        return {BackupOutcome::BackedUp};
     case TZipVolumeWriter::Status::Failed:
-        return {BackupOutcome::VolumeWriteFailed, {result.message}};
+        return {.outcome = BackupOutcome::VolumeWriteFailed, .message = result.message};
     case TZipVolumeWriter::Status::Cancelled:
         break;
     }
-    return {BackupOutcome::Cancelled, {}};
+    return {BackupOutcome::Cancelled};
 }

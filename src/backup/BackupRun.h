@@ -21,7 +21,8 @@ struct TBackupRunSeams {
 };
 
 // The backup "Sichern" without a window: copies and packs the database into the work folder's
-// "Tmp", makes the archive "BackupNews_<dd.MM.yyyy>.zip" there and copies it to the folder the
+// "Tmp", makes the archive "BackupNews_<dd.MM.yyyy>.zip" there, checks it as the restore
+// would (an archive the restore would refuse is a failed backup, ArchiveUnsound), and copies it to the folder the
 // user chooses, as one file on a fixed or network volume and as a split set across media on a
 // removable one. A database folder that overlaps a work folder is refused before anything is
 // touched; the database folder is only read; "Tmp" is emptied at the start and deleted at the

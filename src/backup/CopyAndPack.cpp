@@ -48,7 +48,7 @@ QStringList tablesOf(const QStringList& files, const DbSchema& schema)
 BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& progress, const QString& destDir,
                                  const TCopyAndPackSeams& seams)
 {
-    const BackupResult cancelled{BackupOutcome::Cancelled, {}};
+    const BackupResult cancelled{BackupOutcome::Cancelled};
     const QStringList files = TDBFiles().Items;
     const QStringList tables = tablesOf(files, db.live.schema());
     const auto stage = [&](const QString& name) {
@@ -83,6 +83,11 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
     progress.pause();
     if (cancelRequested())
         return cancelled;
+    // Another program writing, or in WAL mode, keeps the program from the database it saves.
+    if (const QString note =
+            DatabaseUseNote(db.live.connectPath(), db.live.schema(), DatabaseUse::Writing, LockRequest::TryAgain);
+        !note.isEmpty())
+        return {.outcome = BackupOutcome::DatabaseLocked, .message = note};
     const QString source = db.live.connectPath() + u'/';
     const QString target = destDir + u'/';
     try {
@@ -99,16 +104,17 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
             } else {
                 QFile::remove(target + file);
                 if (!QFile::copy(source + file, target + file))
-                    return {BackupOutcome::FileNotCopied, {file}};
+                    return {.outcome = BackupOutcome::FileNotCopied, .file = file};
             }
             stepBars();
             progress.pause();
         }
     } catch (const std::exception& e) {
         // A lock of another program is said in German first; the engine's text follows.
-        const QString lock = DatabaseLockRetryNote(db.live.connectPath(), db.live.schema());
-        return {BackupOutcome::CopyFailed,
-                {lock.isEmpty() ? exceptionText(e) : lock + QStringLiteral("\r\n\r\n") + exceptionText(e)}};
+        const QString lock =
+            DatabaseUseNote(db.live.connectPath(), db.live.schema(), DatabaseUse::Locked, LockRequest::TryAgain);
+        return {.outcome = BackupOutcome::CopyFailed,
+                .message = lock.isEmpty() ? exceptionText(e) : lock + QStringLiteral("\r\n\r\n") + exceptionText(e)};
     }
 
     progress.showStep(QStringLiteral("Datenbankdateien komprimieren"));
@@ -130,7 +136,7 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
         db.copy.setConnectPath(destDir);
         db.copy.connect();
     } catch (const std::exception& e) {
-        return {BackupOutcome::CopyNotConnected, {exceptionText(e)}};
+        return {.outcome = BackupOutcome::CopyNotConnected, .message = exceptionText(e)};
     }
     try {
         for (const QString& table : tables) {
@@ -151,7 +157,7 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
                 return cancelled;
         }
     } catch (const std::exception& e) {
-        return {BackupOutcome::PackFailed, {exceptionText(e)}};
+        return {.outcome = BackupOutcome::PackFailed, .message = exceptionText(e)};
     }
-    return {BackupOutcome::BackedUp, {}};
+    return {BackupOutcome::BackedUp};
 }

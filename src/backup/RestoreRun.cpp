@@ -1,5 +1,6 @@
 #include "backup/RestoreRun.h"
 
+#include "backup/ArchiveCheck.h"
 #include "backup/BackupReporting.h"
 #include "backup/KeptAsideName.h"
 #include "backup/RemovalProblem.h"
@@ -11,7 +12,6 @@
 #include "platform/AppPaths.h"
 #include "platform/BusyGuard.h"
 #include "platform/DbConnection.h"
-#include "platform/DbFileCheck.h"
 #include "platform/DbSchema.h"
 #include "platform/DirectoryTree.h"
 #include "platform/FileSystems.h"
@@ -49,32 +49,7 @@ bool belongsToDatabase(const QString& name, const QStringList& files)
     return false;
 }
 
-const BackupResult kCancelled{BackupOutcome::Cancelled, {}};
-
-const QByteArray kTableHead = QByteArrayLiteral("SQLite format 3\0");
-
-// A table file larger or smaller in the archive than its own header says is no sound copy; a
-// member declaring far more would fill the disk before the check after the extraction.
-QString sizeMismatchText(const QString& name, qint64 declared, qint64 stated)
-{
-    return name + QStringLiteral(" ist keine vollständige Datei der Datenbank: in der Sicherungsdatei ist sie %1 Bytes "
-                                 "groß, ihr Dateikopf nennt %2 Bytes.")
-                      .arg(declared)
-                      .arg(stated);
-}
-
-// How a database file made by our writer begins: a table file with the SQLite header, an index
-// file with the first line of its table's index text.
-QByteArray expectedHead(const DbSchema& schema, const QString& name)
-{
-    for (const DbTableDef& table : schema.tables) {
-        if (name == table.tableFileName())
-            return kTableHead;
-        if (name == table.indexFileName())
-            return table.indexFileText().section(u'\n', 0, 0).toUtf8() + '\n';
-    }
-    return QByteArray();
-}
+const BackupResult kCancelled{BackupOutcome::Cancelled};
 
 } // namespace
 
@@ -112,26 +87,26 @@ BackupResult TRestoreRun::execute()
 {
     BusyGuard busy(QStringLiteral("Einspielen"));
     if (!busy.acquired())
-        return {BackupOutcome::Busy, {}};
+        return {BackupOutcome::Busy};
     const std::optional<QString> archive = m_questions.chooseArchive();
     if (!archive)
         return kCancelled;
     if (!QFileInfo(*archive).isFile())
-        return {BackupOutcome::ArchiveNotFound, {}};
+        return {BackupOutcome::ArchiveNotFound};
     if (!m_questions.confirmRestore(QFileInfo(*archive).fileName()))
         return kCancelled;
     if (const std::optional<QString> work = WorkFolderOverlapping(m_databaseFolder))
-        return {BackupOutcome::Overlap, {m_databaseFolder, *work}};
+        return {.outcome = BackupOutcome::Overlap, .folder = m_databaseFolder, .otherFolder = *work};
 
     // A file left by an earlier run must never be taken for an extracted one.
     const QString tmp = AppPaths::tmpFolder();
     if (!MakeEmptyFolder(tmp))
-        return {BackupOutcome::TmpNotMade, {RemovalProblem(tmp)}};
+        return {.outcome = BackupOutcome::TmpNotMade, .message = RemovalProblem(tmp)};
     auto removeTmp = qScopeGuard([this, &tmp] { m_seams.files.deleteTree(tmp); });
     if (std::optional<BackupResult> refused = preflight())
         return *refused;
     if (!m_seams.disconnect())
-        return {BackupOutcome::NotDisconnected, {}};
+        return {BackupOutcome::NotDisconnected};
 
     m_progress.open();
     auto finish = qScopeGuard([this] {
@@ -165,7 +140,7 @@ std::optional<BackupResult> TRestoreRun::preflight()
     const QString& folder = m_databaseFolder;
     // A folder that cannot be deleted again could be neither rolled back nor replaced.
     if (!DirectoryTreeDeletable(folder))
-        return BackupResult{BackupOutcome::NotReplaceable, {folder}};
+        return BackupResult{.outcome = BackupOutcome::NotReplaceable, .folder = folder};
     const bool exists = QFileInfo(folder).isDir();
     if (exists) {
         const QStringList files = TDBFiles().Items;
@@ -175,12 +150,13 @@ std::optional<BackupResult> TRestoreRun::preflight()
                 foreign.append(name);
         }
         if (!foreign.isEmpty())
-            return BackupResult{BackupOutcome::ForeignFiles, {folder, foreign.join(QStringLiteral(", "))}};
+            return BackupResult{.outcome = BackupOutcome::ForeignFiles, .folder = folder, .names = foreign};
     }
     // The folder is moved aside by a rename, which cannot cross file systems.
     const QString onDisk = exists ? folder : QFileInfo(folder).absolutePath();
     if (QFileInfo(onDisk).isDir() && !SameFileSystem(onDisk, AppPaths::workFolder()))
-        return BackupResult{BackupOutcome::OtherFileSystem, {folder, AppPaths::workFolder()}};
+        return BackupResult{
+            .outcome = BackupOutcome::OtherFileSystem, .folder = folder, .otherFolder = AppPaths::workFolder()};
     if (std::optional<BackupResult> locked = lockedByAnother())
         return locked;
     // An earlier "ADS_OLD" may hold the only copy of an earlier database.
@@ -189,7 +165,7 @@ std::optional<BackupResult> TRestoreRun::preflight()
     if (NameTaken(old)) {
         const std::optional<QString> kept = MoveAside(old, DatedName(old, m_seams.now()), m_seams.files.rename);
         if (!kept)
-            return BackupResult{BackupOutcome::OldFolderNotKept, {old}};
+            return BackupResult{.outcome = BackupOutcome::OldFolderNotKept, .folder = old};
         m_questions.oldFolderKept(old, *kept);
     }
     return std::nullopt;
@@ -197,26 +173,39 @@ std::optional<BackupResult> TRestoreRun::preflight()
 
 std::optional<BackupResult> TRestoreRun::lockedByAnother()
 {
-    // Replaced under a writer, the database would take its transaction along into "ADS_OLD".
-    const QString note = DatabaseLockRetryNote(m_databaseFolder, m_schema);
+    // Replaced under another program, the database would take that program's reads and writes
+    // along into "ADS_OLD", whatever its journal mode.
+    const QString note = DatabaseUseNote(m_databaseFolder, m_schema, DatabaseUse::Open, LockRequest::TryAgain);
     if (note.isEmpty())
         return std::nullopt;
-    return BackupResult{BackupOutcome::DatabaseLocked, {note}};
+    return BackupResult{.outcome = BackupOutcome::DatabaseLocked, .message = note};
 }
 
-bool TRestoreRun::fitsOnDisk(qint64 bytes)
+std::optional<BackupResult> TRestoreRun::roomFor(qint64 bytes)
 {
     const QString tmp = AppPaths::tmpFolder();
     const QString onDisk =
         QFileInfo(m_databaseFolder).isDir() ? m_databaseFolder : QFileInfo(m_databaseFolder).absolutePath();
     const qint64 tmpFree = m_seams.freeSpace(tmp);
     const qint64 databaseFree = m_seams.freeSpace(onDisk);
+    const auto noRoom = [bytes](const QString& folder, qint64 needed, qint64 free) {
+        return BackupResult{
+            .outcome = BackupOutcome::NoRoom, .folder = folder, .bytesNeeded = needed, .bytesFree = free};
+    };
     // Unknown free space does not stop the restore: a failed write still rolls back.
     if (tmpFree < 0 || databaseFree < 0)
-        return true;
-    if (SameFileSystem(tmp, onDisk))
-        return tmpFree >= 2 * bytes;
-    return tmpFree >= bytes && databaseFree >= bytes;
+        return std::nullopt;
+    // The files are extracted into "Tmp" and copied from there into the new database folder.
+    if (SameFileSystem(tmp, onDisk)) {
+        if (tmpFree < 2 * bytes)
+            return noRoom(tmp, 2 * bytes, tmpFree);
+        return std::nullopt;
+    }
+    if (tmpFree < bytes)
+        return noRoom(tmp, bytes, tmpFree);
+    if (databaseFree < bytes)
+        return noRoom(onDisk, bytes, databaseFree);
+    return std::nullopt;
 }
 
 BackupResult TRestoreRun::extract(TZipEngine& engine, const TZipEvents& events, const QString& archivePath)
@@ -229,33 +218,15 @@ BackupResult TRestoreRun::extract(TZipEngine& engine, const TZipEvents& events, 
         if (std::optional<BackupResult> refused = joinVolumes(archivePath, dir + QStringLiteral("/Teile"), path))
             return *refused;
     }
+    const TArchiveCheck check = CheckBackupArchive(engine, events, path, m_schema);
+    if (check.refusal)
+        return *check.refusal;
+    if (std::optional<BackupResult> noRoom = roomFor(check.extractedSize))
+        return *noRoom;
     const QStringList files = TDBFiles().Items;
-    const std::optional<qint64> size = engine.extractedSize(path, files);
-    if (!size)
-        return failed();
-    // A member that is no database file is refused before anything is inflated whole.
-    for (const QString& name : files) {
-        const QByteArray expected = expectedHead(m_schema, name);
-        const bool table = expected.startsWith(kTableHead);
-        const std::optional<QByteArray> head = engine.memberHead(path, name, table ? kDbHeaderSize : expected.size());
-        if (!head)
-            return failed();
-        const bool fits = table ? head->size() == kDbHeaderSize && head->startsWith(expected) : *head == expected;
-        if (!fits)
-            return {BackupOutcome::InvalidDatabase, {name + QStringLiteral(" ist keine Datei der Datenbank.")}};
-        if (!table)
-            continue;
-        const std::optional<qint64> declared = engine.extractedSize(path, {name});
-        if (!declared)
-            return failed();
-        if (const std::optional<qint64> stated = DbFileSizeInHeader(*head); stated && *stated != *declared)
-            return {BackupOutcome::InvalidDatabase, {sizeMismatchText(name, *declared, *stated)}};
-    }
-    if (!fitsOnDisk(*size))
-        return {BackupOutcome::NoRoom, {}};
     if (!engine.extract(path, dir, files) || events.message())
         return failed();
-    return {BackupOutcome::Restored, {}};
+    return {BackupOutcome::Restored};
 }
 
 std::optional<BackupResult> TRestoreRun::joinVolumes(const QString& lastVolume, const QString& partsFolder,
@@ -263,7 +234,7 @@ std::optional<BackupResult> TRestoreRun::joinVolumes(const QString& lastVolume, 
 {
     // The parts may lie on several media, which are taken out again: each is copied first.
     if (!PrivateFiles::makeFolder(partsFolder))
-        return BackupResult{BackupOutcome::TmpNotMade, {}};
+        return BackupResult{BackupOutcome::TmpNotMade};
     ZipVolumeJoiner::Result result = ZipVolumeJoiner::copyVolumes(
         lastVolume, partsFolder,
         [this](int part, const QString& name, const QString& folder) { return askForVolume(part, name, folder); });
@@ -273,9 +244,9 @@ std::optional<BackupResult> TRestoreRun::joinVolumes(const QString& lastVolume, 
     if (result.cancelled)
         return kCancelled;
     if (result.diskFull)
-        return BackupResult{BackupOutcome::DiskFull, {result.message}};
+        return BackupResult{.outcome = BackupOutcome::DiskFull, .message = result.message};
     if (!result.ok)
-        return BackupResult{BackupOutcome::JoinFailed, {result.message}};
+        return BackupResult{.outcome = BackupOutcome::JoinFailed, .message = result.message};
     return std::nullopt;
 }
 
@@ -313,10 +284,12 @@ BackupResult TRestoreRun::replaceDatabase()
     if (const TRecordWritten written =
             RestoreRecord::write({TRestoreRecord::Step::MovingAside, m_databaseFolder, {}, hadDatabase});
         !written)
-        return {BackupOutcome::RecordNotWritten, {AppPaths::restoreRecordFile(), written.problem}};
+        return {.outcome = BackupOutcome::RecordNotWritten,
+                .file = AppPaths::restoreRecordFile(),
+                .message = written.problem};
     if (hadDatabase && !m_seams.files.rename(m_databaseFolder, old)) {
         RestoreRecord::remove();
-        return {BackupOutcome::FolderNotMoved, {old}};
+        return {.outcome = BackupOutcome::FolderNotMoved, .folder = old};
     }
     const bool moved = hadDatabase;
     m_progress.stepTotalBar();
@@ -325,17 +298,20 @@ BackupResult TRestoreRun::replaceDatabase()
     if (cancelled)
         return rolledBack(kCancelled, moved);
     if (!m_seams.files.makeFolder(m_databaseFolder))
-        return rolledBack({BackupOutcome::FolderNotMade, {m_databaseFolder}}, moved);
+        return rolledBack({.outcome = BackupOutcome::FolderNotMade, .folder = m_databaseFolder}, moved);
     if (std::optional<BackupResult> failed = copyIn())
         return rolledBack(*failed, moved);
     if (const TRecordWritten written =
             RestoreRecord::write({TRestoreRecord::Step::Complete, m_databaseFolder, {}, moved});
         !written)
-        return rolledBack({BackupOutcome::RecordNotWritten, {AppPaths::restoreRecordFile(), written.problem}}, moved);
+        return rolledBack({.outcome = BackupOutcome::RecordNotWritten,
+                           .file = AppPaths::restoreRecordFile(),
+                           .message = written.problem},
+                          moved);
     // What a failed removal leaves of "ADS_OLD" the next start keeps aside, as the record says.
     if (!moved || m_seams.files.deleteTree(old))
         RestoreRecord::remove();
-    return {BackupOutcome::Restored, {}};
+    return {BackupOutcome::Restored};
 }
 
 std::optional<BackupResult> TRestoreRun::copyIn()
@@ -350,7 +326,7 @@ std::optional<BackupResult> TRestoreRun::copyIn()
         if (m_progress.cancelRequested())
             return kCancelled;
         if (!m_seams.files.copy(tmp + u'/' + name, m_databaseFolder + u'/' + name))
-            return BackupResult{BackupOutcome::FileNotRestored, {name}};
+            return BackupResult{.outcome = BackupOutcome::FileNotRestored, .file = name};
         m_progress.stepFileBar();
         m_progress.stepTotalBar();
         m_progress.pause();
@@ -363,10 +339,10 @@ std::optional<BackupResult> TRestoreRun::copyIn()
         synced = SyncToDisk(m_databaseFolder + u'/' + name) && synced;
     synced = SyncToDisk(m_databaseFolder) && SyncToDisk(QFileInfo(m_databaseFolder).absolutePath()) && synced;
     if (!synced)
-        return BackupResult{BackupOutcome::NotSynced, {}};
+        return BackupResult{BackupOutcome::NotSynced};
     const DbCheckResult check = DbConnection::checkFolder(m_databaseFolder, m_schema);
     if (!check.ok)
-        return BackupResult{BackupOutcome::InvalidDatabase, {check.message}};
+        return BackupResult{.outcome = BackupOutcome::InvalidDatabase, .message = check.message};
     return std::nullopt;
 }
 

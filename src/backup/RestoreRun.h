@@ -43,8 +43,9 @@ struct TRestoreRunSeams {
 // "ADS_OLD", made anew with owner rights only, filled, synced and checked on a read-only
 // connection, and "ADS_OLD" goes only after that check has passed. Before the move and before
 // "ADS_OLD" goes, the restore's record (RestoreRecord) says so, for the start after a kill.
-// A database that another program holds under a lock (a reader's or a writer's) is refused
-// before the extraction and once more right before the move, with nothing changed. Any
+// A database that another program has open or holds under a lock (a reader's or a writer's, in
+// any journal mode) is refused before the extraction and once more right before the move, with
+// nothing changed. Any
 // failure after the move puts the previous folder back. A database folder
 // that overlaps a work folder, holds files of others, lies on another file system than the work
 // folder, or that DeleteDirectoryTree refuses is refused before anything is touched; an
@@ -61,7 +62,7 @@ public:
 private:
     BackupResult restore(const QString& archive);
     std::optional<BackupResult> preflight();
-    // Refuses a database that another program holds under a lock, readers or writers kept out.
+    // Refuses a database that another program has open or locked.
     std::optional<BackupResult> lockedByAnother();
     BackupResult extract(TZipEngine& engine, const TZipEvents& events, const QString& archivePath);
     std::optional<BackupResult> joinVolumes(const QString& lastVolume, const QString& partsFolder,
@@ -70,7 +71,8 @@ private:
     BackupResult replaceDatabase();
     std::optional<BackupResult> copyIn();
     BackupResult rolledBack(BackupResult failure, bool moved);
-    bool fitsOnDisk(qint64 bytes);
+    // NoRoom when the disks lack room for bytes extracted and copied in.
+    std::optional<BackupResult> roomFor(qint64 bytes);
 
     QString m_databaseFolder;
     const DbSchema& m_schema;

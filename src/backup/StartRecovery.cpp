@@ -30,6 +30,9 @@ void RecoverDatabaseAtStart()
     const TDatabaseRecovery recovery = RecoverDatabaseFolder(storedDatabaseFolder(), newsDatabaseSchema());
     if (const QString text = TmpProblemText(recovery); !text.isEmpty())
         MessageBoxes::warning(text);
+    // A lock of another program is told once, by the connect's box that names the holder.
+    if (recovery.kind == Kind::Unreadable && recovery.found.locked)
+        return;
     const QString text = DatabaseRecoveryText(recovery);
     if (text.isEmpty())
         return;

@@ -54,7 +54,7 @@ void showNumbered(const char* number, const EDatabaseError& e)
 // missing, says so in German first.
 void showConnectFailure(const QString& folder, const EDatabaseError& e)
 {
-    QString note = DatabaseLockNote(folder, newsDatabaseSchema());
+    QString note = DatabaseUseNote(folder, newsDatabaseSchema(), DatabaseUse::Locked, LockRequest::StartAgain);
     if (note.isEmpty())
         note = DatabaseFolderMissingNote(folder);
     if (note.isEmpty())
@@ -86,6 +86,14 @@ TDM2::TDM2(TDatabaseAvailability& availability)
     m_settingsRead = true;
     narrowDatabaseFolder(folder);
     AdsConnection1.setConnectPath(folder);
+    // The connect would wait for another program in WAL mode or writing, and then fail: say it at once.
+    if (const QString blocked =
+            DatabaseUseNote(folder, newsDatabaseSchema(), DatabaseUse::Writing, LockRequest::StartAgain);
+        !blocked.isEmpty()) {
+        availability.setDatabaseUnavailable(true);
+        MessageBoxes::error(QStringLiteral("#49 ") + blocked);
+        return;
+    }
     try {
         AdsConnection1.connect();
     } catch (const EDatabaseError& e) {

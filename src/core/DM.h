@@ -22,7 +22,9 @@ public:
     // Reads the database folder from the settings and connects. When the settings cannot be
     // read (ReadDBPath has shown its message), ok() is false and the caller must end the
     // program before the main window is shown. A failed connect shows "#49 " with the message
-    // and sets the flag; the program then goes on without a database.
+    // (a lock of another program named first, in German) and sets the flag; the program then
+    // goes on without a database. A database that another program holds in WAL mode or while
+    // writing is told at once, without the connect's wait.
     explicit TDM2(TDatabaseAvailability& availability);
     // Disconnects.
     ~TDM2();

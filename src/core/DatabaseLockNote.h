@@ -4,15 +4,22 @@
 
 struct DbSchema;
 
-// When another program holds a table file of the database in folder under a lock, readers or
-// writers kept out, a German sentence that says so and names the processes that have the file
-// open; else empty. A lock is no fault of the database and goes once the holder ends.
-QString DatabaseLockFinding(const QString& folder, const DbSchema& schema);
+// How much of another program's use of the database counts.
+enum class DatabaseUse {
+    // A lock that keeps writers out: another program writing, or one in WAL mode, idle or not.
+    // The program's connect could not set its journal mode, nor could it write.
+    Writing,
+    // Any lock, a reader's too, in any journal mode.
+    Locked,
+    // A file of the database open, with a lock or without.
+    Open,
+};
 
-// DatabaseLockFinding with the request to end the other program and start again, for the box
-// of a failed connect; empty when there is no lock.
-QString DatabaseLockNote(const QString& folder, const DbSchema& schema);
+// What the user is asked to do once the other program has ended.
+enum class LockRequest { StartAgain, TryAgain };
 
-// DatabaseLockFinding with the request to end the other program and try again, for a backup or
-// a restore that met the lock; empty when there is no lock.
-QString DatabaseLockRetryNote(const QString& folder, const DbSchema& schema);
+// When another program uses a table file of the database in folder as far as use asks (the locks
+// on the table file and on its "-journal", "-wal" and "-shm", the files open), a German sentence
+// that says so and names the processes, followed by the request; else empty. A lock is no fault
+// of the database and goes once the holder ends. Main thread.
+QString DatabaseUseNote(const QString& folder, const DbSchema& schema, DatabaseUse use, LockRequest request);

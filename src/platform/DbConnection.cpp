@@ -2,9 +2,12 @@
 
 #include "platform/DbCollation.h"
 #include "platform/DbError.h"
+#include "platform/DbFileCheck.h"
 #include "platform/DbQuery.h"
 #include "platform/DbSqlite.h"
+#include "platform/FileErrorText.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SystemWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,13 +151,23 @@ QSqlDatabase openFolder(const QString& connectionName, const QString& component,
     return db;
 }
 
+// Written past QSaveFile's buffer: a full disk shows at the write, with its reason, and no file
+// is left that was not written whole (QSaveFile's buffered flush would report no failure).
 void writeIndexFile(const QString& component, const QString& folder, const DbTableDef& table)
 {
     QSaveFile file(filePath(folder, table.indexFileName()));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(PrivateFiles::kFilePermissions) ||
-        file.write(table.indexFileText().toUtf8()) < 0 || !file.commit())
-        throw EDatabaseError(component, QStringLiteral("The index file \"%1\" could not be written: %2")
-                                            .arg(table.indexFileName(), file.errorString()));
+    const QByteArray text = table.indexFileText().toUtf8();
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(PrivateFiles::kFilePermissions))
+        reason = file.errorString();
+    else if (const int error = WriteAll(file.handle(), text.constData(), text.size()))
+        reason = FileErrorText(error);
+    else if (!file.commit())
+        reason = file.errorString();
+    if (!reason.isEmpty())
+        throw EDatabaseError(component, QStringLiteral("Die Indexdatei \"%1\" im Datenbankverzeichnis \"%2\" "
+                                                       "konnte nicht geschrieben werden: %3.")
+                                            .arg(table.indexFileName(), folder, reason));
 }
 
 } // namespace
@@ -197,7 +210,9 @@ void DbConnection::ensureIndexes()
         const DbTableDef& table = m_schema.tables.at(i);
         for (const QString& sql : table.createIndexSql(m_schema.schemaNameOf(i)))
             DbSqlite::exec(query, m_name, sql, {}, table.tableFileName() + QStringLiteral(": "));
-        if (!QFileInfo::exists(filePath(m_connectPath, table.indexFileName())))
+        // An empty one is what a write that failed before it was made whole left behind.
+        const QFileInfo index(filePath(m_connectPath, table.indexFileName()));
+        if (!index.exists() || (index.isFile() && index.size() == 0))
             writeIndexFile(m_name, m_connectPath, table);
     }
 }
@@ -311,8 +326,10 @@ DbCheckResult DbConnection::checkFolder(const QString& folder, const DbSchema& s
             validateTable(db, component, schema, i);
             const QString prefix = schema.tables.at(i).tableFileName() + QStringLiteral(": ");
             DbSqlite::exec(query, component,
-                           QStringLiteral("PRAGMA %1.quick_check").arg(quoteIdentifier(schema.schemaNameOf(i))), {},
-                           prefix);
+                           QStringLiteral("PRAGMA %1.quick_check(%2)")
+                               .arg(quoteIdentifier(schema.schemaNameOf(i)))
+                               .arg(kCheckFindings),
+                           {}, prefix);
             QStringList findings;
             while (query.next())
                 findings.append(query.value(0).toString());

@@ -18,10 +18,11 @@ struct DbCheckResult {
 // A connection to the database folder: one SQLite connection on the first table's file with
 // every other table's file attached, so one transaction covers all files. Files are opened
 // with mode=rw and a rollback journal (never WAL): connecting never creates a table file. On
-// connect each file is checked to hold its table with the expected columns, a missing index
-// file is rewritten and the indexes are ensured. Every failure throws EDatabaseError with
-// the component's name. Main thread only (the connection belongs to the creating thread).
-// Queries register themselves and must not outlive their connection.
+// connect each file is checked to hold its table with the expected columns, a missing or empty
+// index file is rewritten (under a temporary name renamed into place, so a failed write leaves
+// none, and the failure names the file and why, in German) and the indexes are ensured. Every failure throws
+// EDatabaseError with the component's name. Main thread only (the connection belongs to the creating thread). Queries
+// register themselves and must not outlive their connection.
 class DbConnection {
 public:
     DbConnection(QString componentName, DbSchema schema);
@@ -63,7 +64,8 @@ public:
     // exist yet); removes what it made when it fails. Throws EDatabaseError.
     static void createDatabaseFiles(const QString& component, const QString& folder, const DbSchema& schema);
     // Checks the table files of folder on a separate read-only connection: each must be an
-    // SQLite file holding its table with the expected columns that passes "PRAGMA quick_check".
+    // SQLite file holding its table with the expected columns that passes "PRAGMA quick_check";
+    // a failure tells at most kCheckFindings of the check's findings.
     static DbCheckResult checkFolder(const QString& folder, const DbSchema& schema);
 
 private:

@@ -22,6 +22,9 @@ struct DbFileVerdict {
     QString message; // the engine's message or the check's findings; empty when intact
 };
 
+// The findings of the engine's check that are told at most, so a box stays on the screen.
+constexpr int kCheckFindings = 3;
+
 // Checks a table file on a connection of its own, read-only and without waiting for a lock, so
 // a file that another program holds is reported as it is (Unreadable, SQLITE_BUSY) and never
 // taken for damaged. Any thread.

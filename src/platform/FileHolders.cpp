@@ -1,8 +1,9 @@
 #include "platform/FileHolders.h"
 
+#include "platform/FileLocks.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QStringList ProcessesHolding(const QString& file)
@@ -20,10 +21,7 @@ QStringList ProcessesHolding(const QString& file)
         for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             if (fd.symLinkTarget() != target)
                 continue;
-            QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
-            const QString name =
-                comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
-            holders.append(pid + QStringLiteral(" (") + name + u')');
+            holders.append(ProcessLabel(pid.toLongLong()));
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/ZipEngine.h"
 
 #include "platform/PrivateFiles.h"
+#include "platform/SystemWrite.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -8,9 +9,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
-#include <cerrno>
 #include <memory>
-#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -19,34 +18,12 @@ constexpr qint64 kChunk = 64 * 1024;
 // A regular file that only its owner may read and write, as Unix external attributes.
 constexpr zip_uint32_t kPrivateFileAttributes = 0100600u << 16;
 
-// The storage takes no more bytes for the file: the disk or the quota is full, or the file
-// would pass the largest size the file system or the process's limit allows.
-bool isDiskFull(int systemError)
-{
-    return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
-}
-
 // The code for a failed libzip call: kDiskFullCode when the system's error says so.
 int codeOf(zip_error_t* error)
 {
-    if (zip_error_system_type(error) == ZIP_ET_SYS && isDiskFull(zip_error_code_system(error)))
+    if (zip_error_system_type(error) == ZIP_ET_SYS && IsDiskFull(zip_error_code_system(error)))
         return TZipEngine::kDiskFullCode;
     return zip_error_code_zip(error);
-}
-
-// Writes all of data to the file descriptor; 0, or the system's error number.
-int writeAll(int descriptor, const char* data, qint64 length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(length));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        data += written;
-        length -= written;
-    }
-    return 0;
 }
 
 struct ZipError {
@@ -269,8 +246,8 @@ bool TZipEngine::extractOne(void* handle, qint64 index, const QString& target, c
             return false;
         }
         // Written past QSaveFile's buffer, so the system's error number tells a full disk.
-        if (const int error = writeAll(out.handle(), buffer.constData(), read)) {
-            report(isDiskFull(error) ? kDiskFullCode : ZIP_ER_WRITE,
+        if (const int error = WriteAll(out.handle(), buffer.constData(), read)) {
+            report(IsDiskFull(error) ? kDiskFullCode : ZIP_ER_WRITE,
                    target + QStringLiteral(": ") + qt_error_string(error));
             return false;
         }

@@ -109,6 +109,16 @@ protected:
         return target + u'/' + todaysArchive();
     }
 
+    // Deletes every recipient, then restores path through the menu, confirming it.
+    void restoreOverEmptiedRecipients(const QString& path)
+    {
+        module.dm->AdsConnection1.execute(QStringLiteral("Test"), QStringLiteral("DELETE FROM Adressen"));
+        boxes.clear();
+        archive = path;
+        boxes.answerNext(MsgAnswer::Yes);
+        trigger(QStringLiteral("Einspielen"));
+    }
+
     NewsModuleFixture module;
     MessageBoxRecorder boxes;
     FakeVolumes volumes;
@@ -173,6 +183,24 @@ TEST_F(BackupRestoreTest, ARoundTripThroughTheMenuGivesBackTheBackedUpContent)
         EXPECT_EQ(FileMode(module.folder() + u'/' + name), 0600) << name.toStdString();
 }
 
+// An index file left empty (by a disk that filled while it was written) is written whole again
+// in the copy the backup packs: the backup that says it succeeded gives an archive the restore
+// takes.
+TEST_F(BackupRestoreTest, ABackupOfAFolderWithAnEmptyIndexFileCanBeRestored)
+{
+    const QString backedUp = module.content();
+    QFile index(module.folder() + QStringLiteral("/Verfasser.ADI"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.close();
+
+    const QString path = backUp();
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("Sicherung wurde erfolgreich abgeschlossen.")});
+
+    restoreOverEmptiedRecipients(path);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Einspielen der Datensicherung erfolgreich abgeschlossen!"));
+    EXPECT_EQ(module.content(), backedUp);
+}
+
 TEST_F(BackupRestoreTest, ABackupOntoSmallRemovableMediaRestoresThroughTheJoiner)
 {
     // Enough rows that do not compress well to need several volumes of 64 KiB.
@@ -204,11 +232,7 @@ TEST_F(BackupRestoreTest, ABackupOntoSmallRemovableMediaRestoresThroughTheJoiner
     for (const QString& name : QDir(target).entryList(QDir::Files))
         EXPECT_LE(QFileInfo(target + u'/' + name).size(), 64 * 1024) << name.toStdString();
 
-    module.dm->AdsConnection1.execute(QStringLiteral("Test"), QStringLiteral("DELETE FROM Adressen"));
-    boxes.clear();
-    archive = path;
-    boxes.answerNext(MsgAnswer::Yes);
-    trigger(QStringLiteral("Einspielen"));
+    restoreOverEmptiedRecipients(path);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Einspielen der Datensicherung erfolgreich abgeschlossen!"));
     EXPECT_EQ(module.content(), backedUp);
 }

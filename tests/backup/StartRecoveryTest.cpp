@@ -1,6 +1,7 @@
 #include "backup/StartRecovery.h"
 
 #include "app/Main.h"
+#include "core/DM.h"
 #include "core/DMTestDatabase.h"
 #include "core/StartUp.h"
 #include "desktop/MessageBoxes.h"
@@ -46,8 +47,8 @@ struct LeftOver {
     }
 
     // Runs the program's start sequence up to the shown main window; the boxes it showed before
-    // the database module was created.
-    QStringList start()
+    // the database module was created, or with connect all of them, the database module's too.
+    QStringList start(bool connect = false)
     {
         boxes.clear();
         QStringList boxesBeforeConnecting;
@@ -60,15 +61,19 @@ struct LeftOver {
             mainWindow = new TMainForm();
             return mainWindow.data();
         };
+        std::unique_ptr<TDM2> database;
         steps.createDatabaseModule = [&](QWidget*) {
             boxesBeforeConnecting = boxes.texts();
+            if (connect)
+                database = std::make_unique<TDM2>(*static_cast<TMainForm*>(mainWindow.data()));
             return true;
         };
         steps.recoverDatabase = RecoverDatabaseAtStart;
         steps.pause = [](int) {};
         RunStartUp(steps);
+        database.reset();
         delete mainWindow.data();
-        return boxesBeforeConnecting;
+        return connect ? boxes.texts() : boxesBeforeConnecting;
     }
 
     QStringList keptAside() const
@@ -218,8 +223,8 @@ TEST(StartRecoveryTest, WithoutARecordOnlyFactsReplaceTheDatabase)
 }
 
 // Another program holds an intact database under a lock while the program starts beside a
-// leftover "ADS_OLD": nothing is renamed, not a byte changes, and the box says in German who
-// holds it.
+// leftover "ADS_OLD": nothing is renamed, not a byte changes, and one box, the connect's, says in
+// German who holds it.
 TEST(StartRecoveryTest, ADatabaseLockedByAnotherProgramStaysInPlace)
 {
     LeftOver c;
@@ -229,20 +234,17 @@ TEST(StartRecoveryTest, ADatabaseLockedByAnotherProgramStaysInPlace)
     const auto current = folderHashes(c.db.folder());
     const auto previous = folderHashes(c.old);
 
-    const QStringList told = c.start();
+    const QStringList told = c.start(true);
 
     EXPECT_EQ(folderHashes(c.db.folder()), current);
     EXPECT_EQ(folderHashes(c.old), previous);
     EXPECT_EQ(c.keptAside(), QStringList());
-    EXPECT_EQ(told,
-              QStringList{QStringLiteral("Die Datenbank im Verzeichnis ") + quoted(c.db.folder()) +
-                          QStringLiteral(" wird von einem anderen Programm gesperrt (Prozess ") +
-                          QString::number(holder.processId()) +
-                          QStringLiteral(" (python3)).\r\n\r\nDie Datenbank und das Verzeichnis ") + quoted(c.old) +
-                          QStringLiteral(" bleiben unverändert. Bitte beenden Sie das andere Programm und "
-                                         "starten Sie kubNEWSLETTER danach erneut.")});
-    ASSERT_FALSE(c.boxes.boxes().isEmpty());
-    EXPECT_EQ(c.boxes.boxes().first().icon, MsgIcon::Warning);
+    EXPECT_EQ(told, QStringList{QStringLiteral("#49 Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis ") +
+                                quoted(c.db.folder()) +
+                                QStringLiteral(" wird von einem anderen Programm gesperrt (Prozess ") +
+                                QString::number(holder.processId()) +
+                                QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und starten Sie "
+                                               "kubNEWSLETTER danach erneut.")});
 
     ASSERT_TRUE(holder.release());
     // Once the lock is gone the database is found intact, and still nothing moves.

@@ -49,10 +49,11 @@ TEST(BackupResultTest, EngineMessagesGiveTheirBoxes)
     }
 }
 
-TEST(BackupResultTest, DetailsFillTheTextInOrder)
+TEST(BackupResultTest, NamedFieldsFillTheText)
 {
-    const BackupBox box =
-        BackupResultBox({BackupOutcome::ForeignFiles, {QStringLiteral("/d/Datenbank"), QStringLiteral("a.txt, b")}});
+    const BackupBox box = BackupResultBox({.outcome = BackupOutcome::ForeignFiles,
+                                           .folder = QStringLiteral("/d/Datenbank"),
+                                           .names = {QStringLiteral("a.txt"), QStringLiteral("b")}});
     EXPECT_EQ(box.icon, BackupBoxIcon::Error);
     EXPECT_EQ(box.text, QStringLiteral("Das Datenbankverzeichnis \"/d/Datenbank\" enthält Dateien, die nicht zur "
                                        "Datenbank gehören:\r\n\r\na.txt, b\r\n\r\nBitte entfernen Sie diese, bevor "

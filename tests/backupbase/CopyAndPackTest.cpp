@@ -64,32 +64,36 @@ TEST(CopyAndPackTest, EveryFailureAndCancelEndsCleanly)
         QString missingFile;  // removed from the database folder first
         QString failingStage; // throws there
         BackupOutcome outcome;
-        QStringList details;
+        QString file;
+        QString message;
         QStringList copied;
     };
     const QList<Case> cases{
-        {"cancel at the first check", 1, {}, {}, BackupOutcome::Cancelled, {}, {}},
-        {"cancel while packing", 9, {}, {}, BackupOutcome::Cancelled, {}, kAll},
+        {"cancel at the first check", 1, {}, {}, BackupOutcome::Cancelled, {}, {}, {}},
+        {"cancel while packing", 9, {}, {}, BackupOutcome::Cancelled, {}, {}, kAll},
         {"the third file missing",
          0,
          QStringLiteral("Verfasser.ADI"),
          {},
          BackupOutcome::FileNotCopied,
-         {QStringLiteral("Verfasser.ADI")},
+         QStringLiteral("Verfasser.ADI"),
+         {},
          kAll.mid(0, 2)},
         {"the second connection refused",
          0,
          {},
          QStringLiteral("connect"),
          BackupOutcome::CopyNotConnected,
-         {QStringLiteral("AdsConnection2: unable to open")},
+         {},
+         QStringLiteral("AdsConnection2: unable to open"),
          kAll},
         {"a pack failure",
          0,
          {},
          QStringLiteral("pack:Verfasser"),
          BackupOutcome::PackFailed,
-         {QStringLiteral("AdsTable1: unable to open")},
+         {},
+         QStringLiteral("AdsTable1: unable to open"),
          kAll},
     };
     for (const Case& c : cases) {
@@ -112,7 +116,8 @@ TEST(CopyAndPackTest, EveryFailureAndCancelEndsCleanly)
 
         const BackupResult result = CopyAndPackDatabase(b.handles, b.progress, b.dest(), seams);
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.details, c.details);
+        EXPECT_EQ(result.file, c.file);
+        EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(b.copied(), c.copied);
         EXPECT_FALSE(b.recipients.controlsDisabled());
         EXPECT_FALSE(b.senders.controlsDisabled());

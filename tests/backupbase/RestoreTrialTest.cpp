@@ -12,10 +12,12 @@
 #include "platform/DbFileCheck.h"
 #include "platform/ZipEngine.h"
 #include "platform/ZipTestSupport.h"
+#include "support/LockingProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <csignal>
 
@@ -288,6 +290,50 @@ TEST(RestoreTrialTest, ARestoreLeavesADatabaseAnotherProgramIsWritingAlone)
     }
 }
 
+// Another program with the database open in any journal mode, writing, reading in a transaction,
+// idle in WAL mode or idle with no lock at all: the restore refuses before it touches the folder,
+// with a box that names the program, and not a byte of the database changes.
+TEST(RestoreTrialTest, ARestoreLeavesADatabaseAnotherProgramHasOpenAlone)
+{
+    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL");
+    const QString read = QStringLiteral("SELECT count(*) FROM Adressen");
+    const QString change = QStringLiteral("UPDATE Adressen SET Ort = 'Neu' WHERE ID = 1");
+    const char* const locked = "wird von einem anderen Programm gesperrt";
+    struct Case {
+        QStringList statements;
+        const char* told;
+    };
+    const QList<Case> cases{
+        {{wal, QStringLiteral("BEGIN IMMEDIATE"), change}, locked},
+        {{wal, read}, locked},
+        {{QStringLiteral("BEGIN"), read}, locked},
+        {{read}, "ist in einem anderen Programm geöffnet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements.join(u';').toStdString());
+        NewsTestDatabase db;
+        const QString archive = BackUpThenDeleteARecipient(db, QStringLiteral("BackupNews_11.12.2026.zip"));
+        db.connection.disconnect();
+        LockingProcess holder;
+        ASSERT_TRUE(holder.lock(db.folder() + QStringLiteral("/Adressen.ADT"), c.statements))
+            << holder.error().toStdString();
+        const auto before = folderHashes(db.folder());
+
+        const BackupResult result = RestoreWithoutWindow(db.folder(), archive);
+
+        EXPECT_TRUE(folderHashes(db.folder()) == before) << "the database was changed under the other program";
+        EXPECT_EQ(BackupResultBox(result).text,
+                  QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
+                      QStringLiteral("\" ") + QString::fromUtf8(c.told) + QStringLiteral(" (Prozess ") +
+                      QString::number(holder.processId()) +
+                      QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es "
+                                     "danach erneut.\r\n\r\nDie Datenbank bleibt unverändert."));
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::oldDatabaseFolder()));
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::restoreRecordFile()));
+        EXPECT_TRUE(holder.release());
+    }
+}
+
 // A table file whose archive entry declares another size than its own header states (a valid
 // header followed by a gigabyte of zeros) is refused before anything is extracted.
 TEST(RestoreTrialTest, ATableFileOfAnotherSizeThanItsHeaderSaysIsRefusedBeforeItIsExtracted)
@@ -322,6 +368,76 @@ TEST(RestoreTrialTest, ATableFileOfAnotherSizeThanItsHeaderSaysIsRefusedBeforeIt
         EXPECT_TRUE(folderHashes(db.folder()) == before) << "the database was changed";
         EXPECT_FALSE(QFileInfo::exists(AppPaths::tmpFolder()));
         EXPECT_FALSE(QFileInfo::exists(AppPaths::oldDatabaseFolder()));
+    }
+}
+
+// A table file whose header gives no valid page count is refused before anything is extracted,
+// and so is one whose header and archive entry agree on more than the disk has room for; each
+// with the reason in German and the database as it was.
+TEST(RestoreTrialTest, ATableFileWithoutAPlausibleSizeIsRefusedBeforeItIsExtracted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray& header)> spoil;
+        qint64 declared; // 0: the file's own size
+        const char* told;
+    };
+    const auto put32 = [](QByteArray& header, int at, quint32 value) {
+        qToBigEndian(value, reinterpret_cast<uchar*>(header.data()) + at);
+    };
+    const QList<Case> cases{
+        {"a page count of 0", [&](QByteArray& h) { put32(h, 28, 0); }, 0,
+         "Adressen.ADT ist keine vollständige Datei der Datenbank: ihr Dateikopf nennt keine gültige Seitenzahl."},
+        {"a page count an older writer left",
+         [&](QByteArray& h) { put32(h, 92, qFromBigEndian<quint32>(h.constData() + 24) + 1); }, 0,
+         "Adressen.ADT ist keine vollständige Datei der Datenbank: ihr Dateikopf nennt keine gültige Seitenzahl."},
+        {"a gibibyte in 16384 pages of 65536 bytes",
+         [&](QByteArray& h) {
+             h[16] = 0;
+             h[17] = 1;
+             put32(h, 28, 16384);
+         },
+         qint64(1) << 30, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewsTestDatabase db;
+        db.connection.disconnect();
+        const QString table = db.folder() + QStringLiteral("/Adressen.ADT");
+        const QString spoilt = db.env.root() + QStringLiteral("/Adressen.ADT");
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        QByteArray header = bytes.left(kDbHeaderSize);
+        c.spoil(header);
+        bytes.replace(0, kDbHeaderSize, header);
+        writeText(spoilt, bytes);
+        const qint64 declared = c.declared ? c.declared : bytes.size();
+        const QString archive = db.env.root() + QStringLiteral("/BackupNews_11.12.2026.zip");
+        CraftArchiveWithMember(db.folder(), archive, QStringLiteral("Adressen.ADT"), QStringLiteral("declared-file"),
+                               {spoilt, QString::number(declared)});
+        qint64 others = 0;
+        for (const QString& name : QDir(db.folder()).entryList(QDir::Files))
+            others += name == QLatin1String("Adressen.ADT") ? 0 : QFileInfo(db.folder() + u'/' + name).size();
+        const auto before = folderHashes(db.folder());
+        const qint64 free = qint64(1) << 20;
+
+        const BackupResult result =
+            RestoreWithoutWindow(db.folder(), archive, {}, {}, [free](const QString&) { return free; });
+
+        // Tmp and the database folder share a file system: the files go into both.
+        const QString expected =
+            c.told ? QStringLiteral("Die Sicherungsdatei enthält keine gültige Datenbank!\r\n\r\n") +
+                         QString::fromUtf8(c.told)
+                   : QStringLiteral("Zu wenig Speicherplatz zum Einspielen der Sicherungsdatei!\r\n\r\nDie Dateien "
+                                    "der Sicherung brauchen %1 Bytes in \"%2\", dort sind nur %3 Bytes frei.")
+                         .arg(2 * (declared + others))
+                         .arg(AppPaths::tmpFolder())
+                         .arg(free);
+        EXPECT_EQ(BackupResultBox(result).text, expected);
+        EXPECT_TRUE(folderHashes(db.folder()) == before) << "the database was changed";
+        EXPECT_FALSE(QFileInfo::exists(AppPaths::tmpFolder()));
     }
 }
 

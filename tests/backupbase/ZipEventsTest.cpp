@@ -71,14 +71,15 @@ TEST(ZipEventsTest, TheFirstEngineMessageIsKept)
     struct Case {
         QList<int> codes;
         std::optional<BackupOutcome> outcome;
-        QStringList details;
+        int code;
+        QString message;
     };
     const QList<Case> cases{
-        {{0}, std::nullopt, {}},
-        {{TZipEngine::kCancelledCode}, BackupOutcome::Cancelled, {}},
-        {{14, TZipEngine::kCancelledCode}, BackupOutcome::ZipEngineError, {QStringLiteral("14"), QStringLiteral("m")}},
-        {{0, TZipEngine::kDamagedCode, 7}, BackupOutcome::ArchiveDamaged, {QStringLiteral("m")}},
-        {{TZipEngine::kDiskFullCode}, BackupOutcome::DiskFull, {QStringLiteral("m")}},
+        {{0}, std::nullopt, 0, {}},
+        {{TZipEngine::kCancelledCode}, BackupOutcome::Cancelled, 0, {}},
+        {{14, TZipEngine::kCancelledCode}, BackupOutcome::ZipEngineError, 14, QStringLiteral("m")},
+        {{0, TZipEngine::kDamagedCode, 7}, BackupOutcome::ArchiveDamaged, 0, QStringLiteral("m")},
+        {{TZipEngine::kDiskFullCode}, BackupOutcome::DiskFull, 0, QStringLiteral("m")},
     };
     for (const Case& c : cases) {
         FakeBackupProgress progress;
@@ -88,7 +89,8 @@ TEST(ZipEventsTest, TheFirstEngineMessageIsKept)
         ASSERT_EQ(events.message().has_value(), c.outcome.has_value()) << c.codes.first();
         if (c.outcome) {
             EXPECT_EQ(events.message()->outcome, *c.outcome);
-            EXPECT_EQ(events.message()->details, c.details);
+            EXPECT_EQ(events.message()->code, c.code);
+            EXPECT_EQ(events.message()->message, c.message);
         }
     }
 }

@@ -5,10 +5,13 @@
 #include "desktop/ScreenCursor.h"
 #include "platform/AppPaths.h"
 #include "support/FileModes.h"
+#include "support/FileSizeLimit.h"
 #include "support/LockingProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -125,30 +128,61 @@ TEST_F(DMTest, AFailedConnectShowsItsMessageAndSetsTheFlag)
     EXPECT_TRUE(QDir(bare).isEmpty());
 }
 
-// Another program holds the recipients' file: the box says so in German and names it before the
-// engine's own message; once it lets go, a reconnect succeeds and the box is not shown again.
+// Another program holds the recipients' file, writing or in WAL mode, even idle: the box says so
+// in German and names it, at once, without the engine's wait and its English message; once it
+// lets go, a reconnect succeeds and the box is not shown again.
 TEST_F(DMTest, AConnectThatMeetsALockNamesWhoHoldsIt)
 {
-    db.connection.disconnect();
-    LockingProcess holder;
-    ASSERT_TRUE(holder.lock(db.folder() + QStringLiteral("/Adressen.ADT"))) << holder.error().toStdString();
-    pointSettingsAt(db.folder());
-    TDM2 dm(flag);
-    EXPECT_TRUE(flag.unavailable);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    const QString text = boxes.boxes().first().text;
-    const QString expectedStart =
-        QStringLiteral("#49 Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
-        QStringLiteral("\" wird von einem anderen Programm gesperrt (Prozess ") + QString::number(holder.processId()) +
-        QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und starten Sie "
-                       "kubNEWSLETTER danach erneut.\r\n\r\nAdsConnection1: ");
-    EXPECT_TRUE(text.startsWith(expectedStart)) << text.toStdString();
-    EXPECT_EQ(boxes.boxes().first().icon, MsgIcon::Error);
+    for (const QStringList& statements : HoldsThatKeepWritersOut()) {
+        SCOPED_TRACE(statements.join(u';').toStdString());
+        db.connection.disconnect();
+        LockingProcess holder;
+        ASSERT_TRUE(holder.lock(db.folder() + QStringLiteral("/Adressen.ADT"), statements))
+            << holder.error().toStdString();
+        pointSettingsAt(db.folder());
+        boxes.clear();
+        FlagSpy caseFlag;
+        TDM2 dm(caseFlag);
+        EXPECT_TRUE(caseFlag.unavailable);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().first().text,
+                  QStringLiteral("#49 Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
+                      QStringLiteral("\" wird von einem anderen Programm gesperrt (Prozess ") +
+                      QString::number(holder.processId()) +
+                      QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und starten Sie "
+                                     "kubNEWSLETTER danach erneut."));
+        EXPECT_EQ(boxes.boxes().first().icon, MsgIcon::Error);
 
-    ASSERT_TRUE(holder.release());
-    boxes.clear();
-    EXPECT_TRUE(dm.Reconnect());
-    EXPECT_TRUE(boxes.texts().isEmpty());
+        ASSERT_TRUE(holder.release());
+        boxes.clear();
+        EXPECT_TRUE(dm.Reconnect());
+        EXPECT_TRUE(boxes.texts().isEmpty());
+        dm.AdsConnection1.disconnect();
+    }
+}
+
+// The disk is full when the start writes a missing index file: one German box names the file and
+// why, the program goes on without a database, and no file is left that was not written whole.
+TEST_F(DMTest, AStartOnAFullDiskLeavesNoHalfWrittenIndexFile)
+{
+    db.connection.disconnect();
+    const QString index = db.folder() + QStringLiteral("/Verfasser.ADI");
+    ASSERT_TRUE(QFile::remove(index));
+    const QStringList before = QDir(db.folder()).entryList(QDir::Files | QDir::Hidden);
+    pointSettingsAt(db.folder());
+
+    std::optional<TDM2> dm;
+    {
+        FileSizeLimit full(8);
+        dm.emplace(flag);
+    }
+
+    EXPECT_TRUE(flag.unavailable);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("#49 AdsConnection1: Die Indexdatei \"Verfasser.ADI\" im "
+                                                        "Datenbankverzeichnis \"") +
+                                         db.folder() + QStringLiteral("\" konnte nicht geschrieben werden: ") +
+                                         kFileSizeLimitReason + QStringLiteral(".")});
+    EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(DMTest, NoSenderExistsLeavesTheSendersOpenByFirma)

@@ -2,6 +2,7 @@
 #include "platform/DbError.h"
 #include "platform/DbTable.h"
 #include "support/FileModes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,46 @@ TEST(DbConnectionTest, RewritesAMissingIndexFileAndEnsuresTheIndexes)
     // Connecting again while connected does nothing.
     db.connection.connect();
     EXPECT_TRUE(db.connection.isConnected());
+}
+
+// The disk fills while the connect writes a missing or empty index file: the connect fails with
+// the file and the reason in German and leaves no file it did not write whole, not even a
+// temporary one; with room again, the next connect writes the file whole.
+TEST(DbConnectionTest, AnIndexFileThatCannotBeWrittenWholeLeavesNothing)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "missing");
+        TestDatabase db;
+        db.connection.disconnect();
+        const QString index = db.file(QStringLiteral("Items.ADI"));
+        QFile original(index);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray text = original.readAll();
+        original.close();
+        ASSERT_GT(text.size(), 8);
+        ASSERT_TRUE(QFile::remove(index));
+        if (empty)
+            writeFile(index, QByteArray());
+        const QDir folder(QFileInfo(index).absolutePath());
+        const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
+
+        QString message;
+        {
+            FileSizeLimit full(8);
+            message = connectMessage(folder.path());
+        }
+
+        EXPECT_EQ(message, QStringLiteral("AdsConnection1: Die Indexdatei \"Items.ADI\" im Datenbankverzeichnis \"") +
+                               folder.path() + QStringLiteral("\" konnte nicht geschrieben werden: ") +
+                               kFileSizeLimitReason + QStringLiteral("."));
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(QFileInfo(index).exists(), empty);
+
+        db.connection.connect();
+        QFile rewritten(index);
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+        EXPECT_EQ(rewritten.readAll(), text);
+    }
 }
 
 TEST(DbConnectionTest, UsesARollbackJournalOnBothFiles)
@@ -224,6 +265,40 @@ TEST(DbConnectionTest, CopiesTableFilesThatPassTheCheck)
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.message, QStringLiteral("DatabaseCheck: Items.ADT: file is not a database"));
     EXPECT_FALSE(DbConnection::checkFolder(target.path() + QStringLiteral("/none"), testSchema()).ok);
+}
+
+// A table with many damaged pages: the check's message tells three of them, so the restore's
+// box that shows it stays on the screen.
+TEST(DbConnectionTest, TheCheckTellsAtMostThreeFindings)
+{
+    TestDatabase db;
+    db.connection.disconnect();
+    const QString table = db.file(QStringLiteral("Items.ADT"));
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(table.toUtf8().constData(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO Items (ListID, Name) SELECT i, 'abcdefghij' FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    // A first free block far beyond the page's end on every third leaf page.
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GT(pages, 20);
+    for (qint64 page = 3; page < pages; page += 3) {
+        file.seek((page - 1) * pageSize + 1);
+        file.write(QByteArray::fromHex("0ff0"));
+    }
+    file.close();
+
+    const DbCheckResult check = DbConnection::checkFolder(db.folder(), testSchema());
+
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.startsWith(QStringLiteral("DatabaseCheck: Items.ADT: "))) << check.message.toStdString();
+    EXPECT_EQ(check.message.count(QStringLiteral("free space corruption")), 3) << check.message.toStdString();
 }
 
 TEST(DbConnectionTest, CreatesOnlyWhereNoTableFileExists)
