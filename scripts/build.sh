@@ -9,6 +9,9 @@ if [ ! -f "$dir/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@"
+elif [ $# -gt 0 ]; then
+  # Options given for a folder that is already configured go into its cache.
+  cmake -S "$root" -B "$dir" "$@" >/dev/null
 fi
 # AUTOMOC's caches can miss classes in files that were added since the last build; when the
 # set of source files has changed, their generated code is made anew.

@@ -5,10 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 dir="$root/build"
-opts=()
+# The project checks itself with warnings as errors.
+opts=(-DKUB_WARNINGS_AS_ERRORS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$root/build-asan"
-  opts=(-DKUB_SANITIZE=ON -DKUB_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  opts+=(-DKUB_SANITIZE=ON -DKUB_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

@@ -293,33 +293,41 @@ void TAssiAbsenderForm::WizardStep(bool forward)
 
 bool TAssiAbsenderForm::StepValuesAccepted()
 {
-    auto refuse = [this](const QString& text) {
+    // After the box the typing goes on in the field it asked for.
+    auto refuse = [this](const QString& text, QString TAbsenderDataRecord::*field) {
         MessageBoxes::information(text, this);
+        currentFrame()->focusField(field);
         return false;
     };
     const TAbsenderDataRecord& record = *m_record;
     switch (currentStep()) {
     case 2:
         if (record.Firma.isEmpty())
-            return refuse(QStringLiteral("Bitte tragen Sie erst einen Absendernamen ein."));
+            return refuse(QStringLiteral("Bitte tragen Sie erst einen Absendernamen ein."),
+                          &TAbsenderDataRecord::Firma);
         break;
     case 3:
         if (record.Firmenemail.isEmpty())
-            return refuse(QStringLiteral("Bitte tragen Sie erst die Emailadresse des Absenders ein."));
+            return refuse(QStringLiteral("Bitte tragen Sie erst die Emailadresse des Absenders ein."),
+                          &TAbsenderDataRecord::Firmenemail);
         break;
     case 5: {
         if (record.Host.isEmpty())
-            return refuse(QStringLiteral("Bitte tragen Sie erst den Namen Ihres Postausgangsservers ein."));
+            return refuse(QStringLiteral("Bitte tragen Sie erst den Namen Ihres Postausgangsservers ein."),
+                          &TAbsenderDataRecord::Host);
         // Typing has no limit on this step, but a value the table cannot hold would make the
         // final save fail and every typed value would be lost with the closing wizard.
         const int hostWidth = senderColumnWidth(QStringLiteral("Host"));
         if (record.Host.size() > hostWidth)
             return refuse(
-                QStringLiteral("Der Name des Postausgangsservers darf höchstens %1 Zeichen lang sein.").arg(hostWidth));
+                QStringLiteral("Der Name des Postausgangsservers darf höchstens %1 Zeichen lang sein.").arg(hostWidth),
+                &TAbsenderDataRecord::Host);
         if (storedCredential(record.UserID).size() > senderColumnWidth(QStringLiteral("UserID")))
-            return refuse(QStringLiteral("Der Benutzer ist zu lang und kann nicht gespeichert werden."));
+            return refuse(QStringLiteral("Der Benutzer ist zu lang und kann nicht gespeichert werden."),
+                          &TAbsenderDataRecord::UserID);
         if (storedCredential(record.UserPW).size() > senderColumnWidth(QStringLiteral("UserPW")))
-            return refuse(QStringLiteral("Das Passwort ist zu lang und kann nicht gespeichert werden."));
+            return refuse(QStringLiteral("Das Passwort ist zu lang und kann nicht gespeichert werden."),
+                          &TAbsenderDataRecord::UserPW);
         break;
     }
     default:

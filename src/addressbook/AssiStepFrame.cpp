@@ -55,6 +55,14 @@ void TAssiStepFrame::LoadRecord(const TAbsenderDataRecord& record)
         m_bindings.first().edit->setFocus();
 }
 
+void TAssiStepFrame::focusField(QString TAbsenderDataRecord::*field)
+{
+    for (const Binding& binding : m_bindings) {
+        if (binding.field == field)
+            binding.edit->setFocus();
+    }
+}
+
 void TAssiStepFrame::StoreRecord(TAbsenderDataRecord& record) const
 {
     for (const Binding& binding : m_bindings)

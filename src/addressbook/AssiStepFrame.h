@@ -19,6 +19,8 @@ public:
     void LoadRecord(const TAbsenderDataRecord& record);
     // The edits' texts into the record, untrimmed.
     void StoreRecord(TAbsenderDataRecord& record) const;
+    // The focus to the edit of field; nothing when the step has none.
+    void focusField(QString TAbsenderDataRecord::*field);
 
 protected:
     // An empty heading leaves the heading out.

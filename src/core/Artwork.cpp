@@ -168,17 +168,6 @@ void drawImage(QPainter& p, int index)
     }
 }
 
-QPixmap renderImage(int index, int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    drawImage(painter, index);
-    return pixmap;
-}
-
 } // namespace
 
 namespace Artwork {
@@ -188,9 +177,20 @@ QIcon image(int index)
     if (index < 0 || index >= ImageCount || index == 3)
         return QIcon();
     QIcon icon;
-    icon.addPixmap(renderImage(index, 16));
-    icon.addPixmap(renderImage(index, 32));
+    icon.addPixmap(image(index, 16));
+    icon.addPixmap(image(index, 32));
     return icon;
+}
+
+QPixmap image(int index, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    drawImage(painter, index);
+    return pixmap;
 }
 
 QPixmap splashPicture()

@@ -28,6 +28,8 @@ inline constexpr int ImageCount = 12;
 // A 16 x 16 image (also drawn at 32 x 32 for dense screens); index 3 and unknown indexes give an
 // empty icon.
 QIcon image(int index);
+// The same image drawn at size x size pixels.
+QPixmap image(int index, int size);
 
 // The splash picture, 401 x 253 pixels; the lower 40 pixels are left calm for the status line.
 QPixmap splashPicture();

@@ -349,7 +349,7 @@ void MainRoadWalk::walkWizard()
           {"FE4", QStringLiteral("Hamburg")}}},
         {"AssiAbsKommFrame",
          {{"FE1", QStringLiteral("040 1234")},
-          {"FE3", QStringLiteral("info@nord.example")},
+          {"FE2", QStringLiteral("040 1235")},
           {"FE4", QStringLiteral("www.nord.example")}}},
         {"AssiAbsVerfasserFrame", {{"FE1", QStringLiteral("Jana Kiel")}, {"FE2", QStringLiteral("jana@nord.example")}}},
         {"AssiAbsSMTPFrame", {{"FE1", QStringLiteral("127.0.0.1")}, {"FE2", kUser}, {"FE3", kPassword}}},
@@ -364,6 +364,18 @@ void MainRoadWalk::walkWizard()
         auto* frame = user.child<QWidget>(wizard, name);
         for (const auto& [edit, value] : step.values)
             ASSERT_NO_FATAL_FAILURE(typeInto(frame, QString::fromLatin1(edit), value));
+        if (name == QLatin1String("AssiAbsKommFrame")) {
+            // Without the address the box asks for it; the typing after it lands in "E-mail:".
+            ASSERT_NO_FATAL_FAILURE(clickButton(wizard, QStringLiteral("Weiter >")));
+            ASSERT_NO_FATAL_FAILURE(
+                expectBox(QStringLiteral("Bitte tragen Sie erst die Emailadresse des Absenders ein."),
+                          QStringLiteral("OK"), "wizard-no-address"));
+            auto* address = user.child<QLineEdit>(frame, QStringLiteral("FE3"));
+            ASSERT_NE(address, nullptr);
+            user.typeOn(address, QStringLiteral("info@nord.example"));
+            EXPECT_TRUE(user.waitUntil([address] { return address->text() == QStringLiteral("info@nord.example"); }))
+                << user.onGui([address] { return address->text(); }).toStdString();
+        }
         user.snapshot(wizard, QStringLiteral("wizard-") + name);
         ASSERT_NO_FATAL_FAILURE(clickButton(wizard, QStringLiteral("Weiter >")));
     }
@@ -375,9 +387,9 @@ void MainRoadWalk::walkWizard()
     ASSERT_NO_FATAL_FAILURE(clickButton(wizard, QStringLiteral("Fertigstellen")));
     ASSERT_TRUE(user.waitForNoModal());
 
-    EXPECT_EQ(rows(QStringLiteral("SELECT ID, Firma, Strasse, PLZ, Ort, Tel, Firmenemail, Web, Verfasser, Email, "
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, Firma, Strasse, PLZ, Ort, Tel, Fax, Firmenemail, Web, Verfasser, Email, "
                                   "Host FROM Verfasser")),
-              lines({QStringLiteral("1|Zeitung Nord|Hafenstraße 1|20095|Hamburg|040 1234|info@nord.example|"
+              lines({QStringLiteral("1|Zeitung Nord|Hafenstraße 1|20095|Hamburg|040 1234|040 1235|info@nord.example|"
                                     "www.nord.example|Jana Kiel|jana@nord.example|127.0.0.1")}));
 }
 

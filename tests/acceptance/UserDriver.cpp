@@ -147,6 +147,11 @@ void UserDriver::doubleClickItem(QAbstractItemView* view, const QString& text)
 void UserDriver::type(QWidget* widget, const QString& text)
 {
     click(widget);
+    typeOn(widget, text);
+}
+
+void UserDriver::typeOn(QWidget* widget, const QString& text)
+{
     post([this, widget, text] {
         if (!isLive(widget)) {
             m_inputLost = true;

@@ -90,6 +90,8 @@ public:
     void doubleClickItem(QAbstractItemView* view, const QString& text);
     // Clicks into the widget, then types the text key by key.
     void type(QWidget* widget, const QString& text);
+    // Types into whatever holds the keyboard focus in the widget's window, without a click.
+    void typeOn(QWidget* widget, const QString& text);
     void key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Clicks the menu bar's menu, waits for it to open and clicks the entry; an entry before the
     // last one of a path opens its submenu.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -159,6 +160,50 @@ TEST_F(SenderWizard, ARequiredValueMissingKeepsTheStep)
     }
     // Step 4 needs nothing.
     EXPECT_EQ(wizard.currentStep(), 6);
+}
+
+// Clicked into another edit, a click on "Weiter >" brings the box; what the user types next
+// goes to the window's keyboard focus and must land in the field the box asked for.
+TEST_F(SenderWizard, AfterTheBoxTheTypingGoesOnInTheFieldItAskedFor)
+{
+    struct Case {
+        int step;
+        const char* clicked;
+        const char* asked;
+        QString typed;
+    };
+    const Case cases[] = {
+        {2, "FE2", "FE1", QStringLiteral("Zeitung Nord")},
+        {3, "FE2", "FE3", QStringLiteral("info@nord.example")},
+        {5, "FE2", "FE1", QStringLiteral("smtp.nord.example")},
+    };
+    // Keys go to the window, as the keyboard sends them.
+    auto type = [this](const QString& text) {
+        for (const QChar ch : text)
+            QTest::keyClick(wizard.windowHandle(), ch.toLatin1());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        goTo(c.step);
+        QWidget* frame = wizard.P2->findChild<TAssiStepFrame*>();
+        ASSERT_NE(frame, nullptr);
+        auto* clicked = frame->findChild<QLineEdit*>(QString::fromLatin1(c.clicked));
+        auto* asked = frame->findChild<QLineEdit*>(QString::fromLatin1(c.asked));
+        ASSERT_TRUE(clicked && asked);
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        type(QStringLiteral("1"));
+        ASSERT_EQ(clicked->text(), QStringLiteral("1"));
+        boxes.clear();
+        QTest::mouseClick(wizard.FlatSB1, Qt::LeftButton);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_EQ(wizard.currentStep(), c.step);
+
+        type(c.typed);
+        EXPECT_EQ(asked->text(), c.typed);
+        EXPECT_EQ(clicked->text(), QStringLiteral("1"));
+        QTest::mouseClick(wizard.FlatSB1, Qt::LeftButton);
+        EXPECT_EQ(wizard.currentStep(), c.step + 1);
+    }
 }
 
 TEST_F(SenderWizard, ARefusedStepKeepsWhatWasTypedOnIt)
