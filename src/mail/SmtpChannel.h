@@ -2,7 +2,7 @@
 
 #include "mail/SmtpReply.h"
 #include "mail/SmtpReplyTable.h"
-#include "mail/SmtpSession.h"
+#include "mail/SmtpResult.h"
 #include "mail/SmtpTranscript.h"
 
 #include <QByteArray>

@@ -14,7 +14,6 @@
 #include <QSslSocket>
 
 #include <array>
-#include <span>
 #include <unistd.h>
 
 namespace {
@@ -67,25 +66,6 @@ QByteArray addressLiteral(const QHostAddress& address)
 }
 
 } // namespace
-
-QString SmtpResult::errorClassName() const
-{
-    if (explained())
-        return {};
-    switch (status) {
-    case SmtpStatus::Ok:
-        return {};
-    case SmtpStatus::Rejected:
-        return QStringLiteral("ESmtpReplyError");
-    case SmtpStatus::Failed:
-        return QStringLiteral("ESmtpConnectionError");
-    case SmtpStatus::BadAddress:
-        return QStringLiteral("ESmtpAddressError");
-    case SmtpStatus::Cancelled:
-        return QStringLiteral("ESmtpCancelled");
-    }
-    return {};
-}
 
 SmtpSession::SmtpSession(SmtpSessionOptions options)
     : m_options(std::move(options)), m_transcript(m_options.transcriptPath),
@@ -272,6 +252,12 @@ SmtpResult SmtpSession::sendMail(const QString& from, const QString& to, const Q
 
 SmtpResult SmtpSession::sendMail(const Outgoing& mail, const NextMail& next)
 {
+    // Whatever step shows the replies out of turn takes back the mail answered before it.
+    return judged(mailSteps(mail, next));
+}
+
+SmtpResult SmtpSession::mailSteps(const Outgoing& mail, const NextMail& next)
+{
     const MailAddressCheck sender = CheckMailAddress(mail.from);
     if (!sender.ok())
         return {SmtpStatus::BadAddress, QStringLiteral("Sender: ") + sender.error, {}};
@@ -286,7 +272,7 @@ SmtpResult SmtpSession::sendMail(const Outgoing& mail, const NextMail& next)
         // Its envelope went out with the last mail's end of data; its wire was made then.
         m_nextOpen = false;
         m_wire.swap(m_nextWire);
-        step = envelopeReplies(true);
+        step = envelopeReplies();
     } else {
         if (const std::optional<SmtpResult> tooLarge = stuff(mail, m_wire))
             return *tooLarge;
@@ -294,7 +280,7 @@ SmtpResult SmtpSession::sendMail(const Outgoing& mail, const NextMail& next)
     }
     if (!step.ok())
         return step;
-    return endOfData(next);
+    return endOfData(mail.to, next);
 }
 
 std::optional<SmtpResult> SmtpSession::stuff(const Outgoing& mail, SmtpWire& wire)
@@ -328,7 +314,7 @@ SmtpResult SmtpSession::envelope(const QByteArray& from, const QByteArray& to)
             step = exchange("DATA", SmtpCommand::Data, m_options.timeouts.dataCommand);
         // A 354 answers only a DATA: the replies before it were each command's own.
         if (step.ok())
-            m_lastUnconfirmed = false;
+            m_unconfirmed.reset();
         return step;
     }
     SmtpResult written = m_channel->nothingUnread(false);
@@ -343,7 +329,7 @@ SmtpResult SmtpSession::envelope(const QByteArray& from, const QByteArray& to)
     written = m_channel->write(batch, m_options.timeouts.command);
     if (!written.ok())
         return written;
-    return envelopeReplies(true);
+    return envelopeReplies();
 }
 
 // RFC 2920: the replies to a batch are read and judged in order, each within its own
@@ -351,25 +337,24 @@ SmtpResult SmtpSession::envelope(const QByteArray& from, const QByteArray& to)
 // all the same is ended at once, and RSET gives the mail up. Only when no recipient was
 // accepted can that "." end nothing; otherwise the connection is dropped, since the "." would
 // deliver an empty mail.
-SmtpResult SmtpSession::envelopeReplies(bool withReset)
+SmtpResult SmtpSession::envelopeReplies()
 {
     struct Expected {
         SmtpCommand command;
         int timeout;
     };
     const int command = m_options.timeouts.command;
-    const std::array<Expected, 4> batch{{{SmtpCommand::Rset, command},
-                                         {SmtpCommand::MailFrom, command},
-                                         {SmtpCommand::RcptTo, command},
-                                         {SmtpCommand::Data, m_options.timeouts.dataCommand}}};
-    const auto expected = std::span(batch).subspan(withReset ? 0 : 1);
+    const std::array<Expected, 4> expected{{{SmtpCommand::Rset, command},
+                                            {SmtpCommand::MailFrom, command},
+                                            {SmtpCommand::RcptTo, command},
+                                            {SmtpCommand::Data, m_options.timeouts.dataCommand}}};
     SmtpResult refusal;
     SmtpResult answer;
     bool recipientAccepted = false;
     for (const Expected& step : expected) {
         answer = m_channel->reply(step.command, step.timeout);
         if (answer.status != SmtpStatus::Ok && answer.status != SmtpStatus::Rejected)
-            return judged(answer);
+            return answer;
         if (answer.ok() && step.command == SmtpCommand::RcptTo)
             recipientAccepted = true;
         if (refusal.ok() && !answer.ok())
@@ -377,7 +362,7 @@ SmtpResult SmtpSession::envelopeReplies(bool withReset)
     }
     // A 354 answers only a DATA: the replies before it were each command's own.
     if (answer.ok())
-        m_lastUnconfirmed = false;
+        m_unconfirmed.reset();
     if (refusal.ok())
         return answer;
     if (answer.ok() && recipientAccepted) {
@@ -401,7 +386,7 @@ SmtpResult SmtpSession::envelopeReplies(bool withReset)
     return refusal;
 }
 
-SmtpResult SmtpSession::endOfData(const NextMail& next)
+SmtpResult SmtpSession::endOfData(const QString& recipient, const NextMail& next)
 {
     const SmtpResult clear = m_channel->nothingUnread(false);
     if (!clear.ok())
@@ -424,14 +409,14 @@ SmtpResult SmtpSession::endOfData(const NextMail& next)
         // it) may have delivered the mail; one cut off before it failed.
         const qint64 behindTheEnd = nextEnvelope ? nextEnvelope->size() : 0;
         step.mailUncertain = m_channel->unsentOfLastWrite() <= behindTheEnd;
-        return judged(step);
+        return step;
     }
     if (large && (nextEnvelope = pipelineNext(next))) {
         step = m_channel->write(*nextEnvelope, m_options.timeouts.command);
         if (!step.ok()) {
             // The end of data is out; its reply can no longer be read.
             step.mailUncertain = true;
-            return judged(step);
+            return step;
         }
     }
     step = m_channel->reply(SmtpCommand::DataEnd, m_options.timeouts.dataEnd);
@@ -439,9 +424,9 @@ SmtpResult SmtpSession::endOfData(const NextMail& next)
     switch (step.status) {
     case SmtpStatus::Ok:
     case SmtpStatus::Rejected:
-        // A refusal out of turn is no more the mail's own than an acceptance is.
-        m_lastUnconfirmed = true;
-        step.endOfDataAnswered = true;
+        // A refusal out of turn is no more the mail's own than an acceptance is: either holds
+        // only once the next DATA gets its 354.
+        m_unconfirmed = SmtpAnsweredMail{recipient, step.ok(), step.reply.lastLine()};
         return step;
     case SmtpStatus::Failed:
     case SmtpStatus::Cancelled:
@@ -452,7 +437,7 @@ SmtpResult SmtpSession::endOfData(const NextMail& next)
     if (step.fault == SmtpFault::ServerClosing)
         return step;
     step.mailUncertain = true;
-    return judged(step);
+    return step;
 }
 
 // The next mail's envelope for the write of this mail's end (RFC 2920 3.1: RSET, MAIL, RCPT
@@ -480,10 +465,10 @@ std::optional<QByteArray> SmtpSession::pipelineNext(const NextMail& next)
 
 SmtpResult SmtpSession::judged(SmtpResult step)
 {
-    if (step.fault == SmtpFault::ReplyOutOfTurn && m_lastUnconfirmed)
-        step.earlierMailUncertain = true;
+    if (step.fault == SmtpFault::ReplyOutOfTurn && m_unconfirmed && !step.takenBack)
+        step.takenBack = std::move(m_unconfirmed);
     if (!isConnected())
-        m_lastUnconfirmed = false;
+        m_unconfirmed.reset();
     return step;
 }
 
@@ -498,7 +483,7 @@ SmtpResult SmtpSession::disconnect()
     if (m_nextOpen) {
         // The DATA of that envelope may be accepted: a QUIT now would be taken as data.
         m_nextOpen = false;
-        answer = envelopeReplies(true);
+        answer = envelopeReplies();
     } else {
         SmtpResult written = m_channel->nothingUnread(false);
         if (written.ok())
@@ -512,7 +497,7 @@ SmtpResult SmtpSession::disconnect()
     answer = judged(answer);
     // A reply other than 221 (a line out of turn before it, a 421) is worth a note.
     SmtpResult ended = success();
-    ended.earlierMailUncertain = answer.earlierMailUncertain;
+    ended.takenBack = answer.takenBack;
     if (answer.fault == SmtpFault::ReplyOutOfTurn) {
         ended.fault = SmtpFault::ReplyOutOfTurn;
         ended.message = answer.message;
@@ -556,7 +541,7 @@ void SmtpSession::dropConnection()
 {
     m_channel->close();
     m_nextOpen = false;
-    m_lastUnconfirmed = false;
+    m_unconfirmed.reset();
     clearExtensions();
 }
 
