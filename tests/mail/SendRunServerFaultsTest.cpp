@@ -604,7 +604,10 @@ TEST(SendRunServerFaults, OnlyA535CallsThePasswordWrong)
                           {"432 4.7.12 A password transition is needed", true},
                           {"534 5.7.9 Authentication mechanism is too weak", true},
                           {"538 5.7.11 Encryption required for requested authentication mechanism", false},
-                          {"504 5.5.4 Unrecognized authentication type", false}};
+                          {"504 5.5.4 Unrecognized authentication type", false},
+                          // Out of turn: the login ends, and its entry with it.
+                          {"250 2.0.0 ok", false},
+                          {"354 go ahead", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reply.toStdString());
         Steps script{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
@@ -621,6 +624,12 @@ TEST(SendRunServerFaults, OnlyA535CallsThePasswordWrong)
         EXPECT_NE(outcome.result, SendResult::LoginRefused) << log;
         EXPECT_NE(outcome.result, SendResult::Done) << log;
         EXPECT_FALSE(outcome.log.filter(QString::fromLatin1(row.reply)).isEmpty()) << log;
+        // Every step on a line of its own: the login's entry is ended before the disconnect's.
+        EXPECT_EQ(outcome.log.filter(QStringLiteral("Anmelden")),
+                  QStringList{QStringLiteral("Anmelden des Benutzers \"news\" am Mailserver fehlgeschlagen.")})
+            << log;
+        EXPECT_EQ(outcome.log.value(outcome.log.size() - 1), QStringLiteral("Trennen vom MailServer ... erfolgreich."))
+            << log;
     }
 }
 
