@@ -4,13 +4,10 @@
 #include "mail/SmtpChannel.h"
 #include "mail/SmtpDataStuffer.h"
 #include "mail/TcpConnect.h"
-#include "mail/TlsFailureText.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QSslCipher>
 #include <QSslConfiguration>
-#include <QSslError>
 #include <QSslSocket>
 
 #include <array>
@@ -89,18 +86,12 @@ bool SmtpSession::isConnected() const
 
 bool SmtpSession::isEncrypted() const
 {
-    return isConnected() && m_channel->socket()->isEncrypted();
+    return m_channel->isEncrypted();
 }
 
 QString SmtpSession::tlsProtocol() const
 {
-    if (!isEncrypted())
-        return {};
-    // "TLSv1.3" as the library names it.
-    QString name = m_channel->socket()->sessionCipher().protocolString();
-    if (name.startsWith(QLatin1String("TLSv")))
-        name = QStringLiteral("TLS ") + name.mid(4);
-    return name;
+    return m_channel->tlsProtocol();
 }
 
 SmtpResult SmtpSession::connectToHost(const QString& host, quint16 port, SmtpTls tls)
@@ -133,8 +124,7 @@ SmtpResult SmtpSession::connectToHost(const QString& host, quint16 port, SmtpTls
     socket->setPeerVerifyName(host.trimmed());
     m_channel->open(std::move(socket));
     if (tls == SmtpTls::Implicit) {
-        m_channel->socket()->startClientEncryption();
-        SmtpResult encrypted = waitForEncryption(m_options.timeouts.connect);
+        SmtpResult encrypted = m_channel->encrypt(m_options.timeouts.connect);
         if (!encrypted.ok())
             return encrypted;
     }
@@ -144,7 +134,7 @@ SmtpResult SmtpSession::connectToHost(const QString& host, quint16 port, SmtpTls
     if (!greeting.ok())
         return greeting;
     SmtpResult hello = greet();
-    if (!hello.ok() || m_channel->socket()->isEncrypted())
+    if (!hello.ok() || m_channel->isEncrypted())
         return hello;
     if (!m_offersStartTls && tls == SmtpTls::Required) {
         quitQuietly();
@@ -178,7 +168,7 @@ SmtpResult SmtpSession::greet()
     }
     if (!ehlo.ok())
         return ehlo;
-    SmtpResult clear = m_channel->nothingUnread(true);
+    SmtpResult clear = m_channel->nothingUnread();
     if (!clear.ok())
         return clear;
     return ehlo;
@@ -195,38 +185,8 @@ SmtpResult SmtpSession::startTls()
     }
     if (!ready.ok())
         return ready;
-    // Bytes that came in clear text after the reply would be taken as if they had been
-    // encrypted (RFC 3207 5: injected commands); a server that sends them is not trusted.
-    SmtpResult clear = m_channel->nothingUnread(true);
-    if (!clear.ok())
-        return clear;
     m_transcript.note(QStringLiteral("starting TLS"));
-    m_channel->socket()->startClientEncryption();
-    return waitForEncryption(m_options.timeouts.command);
-}
-
-SmtpResult SmtpSession::waitForEncryption(int timeout)
-{
-    QSslSocket& socket = *m_channel->socket();
-    const QDeadlineTimer deadline(timeout);
-    bool encrypted = false;
-    bool stop = false;
-    while (!encrypted && !stop && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-        encrypted = socket.waitForEncrypted(int(std::min<qint64>(deadline.remainingTime(), 100)));
-        stop = !encrypted && m_stopWaiting && m_stopWaiting();
-    }
-    if (encrypted && socket.isEncrypted()) {
-        m_transcript.note(QStringLiteral("TLS established: ") + tlsProtocol() + u' ' + socket.sessionCipher().name());
-        return success();
-    }
-    if (stop)
-        return m_channel->stopped();
-    const TlsFailure failure =
-        ExplainTlsFailure(socket.sslHandshakeErrors(), socket.peerVerifyName(),
-                          deadline.hasExpired() ? QStringLiteral("timed out") : socket.errorString());
-    SmtpResult result = m_channel->broken(failure.text);
-    result.fault = failure.fault;
-    return result;
+    return m_channel->encrypt(m_options.timeouts.command);
 }
 
 SmtpResult SmtpSession::login(const QString& user, const QString& password)
@@ -317,16 +277,13 @@ SmtpResult SmtpSession::envelope(const QByteArray& from, const QByteArray& to)
             m_unconfirmed.reset();
         return step;
     }
-    SmtpResult written = m_channel->nothingUnread(false);
-    if (!written.ok())
-        return judged(written);
     const QByteArray batch = envelopeBatch(from, to);
     if (m_transcript.enabled()) {
         for (const QByteArray& line : batch.split('\n'))
             if (!line.isEmpty())
                 m_transcript.client(line.chopped(1));
     }
-    written = m_channel->write(batch, m_options.timeouts.command);
+    const SmtpResult written = m_channel->write(batch, m_options.timeouts.command);
     if (!written.ok())
         return written;
     return envelopeReplies();
@@ -370,11 +327,8 @@ SmtpResult SmtpSession::envelopeReplies()
         return {SmtpStatus::Failed, refusal.message, refusal.reply};
     }
     if (answer.ok()) {
-        SmtpResult ended = m_channel->nothingUnread(false);
-        if (ended.ok()) {
-            m_transcript.client(".");
-            ended = m_channel->write(".\r\n", m_options.timeouts.dataBlock);
-        }
+        m_transcript.client(".");
+        SmtpResult ended = m_channel->write(".\r\n", m_options.timeouts.dataBlock);
         if (ended.ok())
             ended = m_channel->reply(SmtpCommand::DataEnd, m_options.timeouts.dataEnd);
         if (ended.status != SmtpStatus::Ok && ended.status != SmtpStatus::Rejected)
@@ -388,9 +342,6 @@ SmtpResult SmtpSession::envelopeReplies()
 
 SmtpResult SmtpSession::endOfData(const QString& recipient, const NextMail& next)
 {
-    const SmtpResult clear = m_channel->nothingUnread(false);
-    if (!clear.ok())
-        return judged(clear);
     if (m_transcript.enabled())
         m_transcript.note(QStringLiteral("message data, %1 bytes on the wire").arg(m_wire.size()));
     m_transcript.client(".");
@@ -412,7 +363,7 @@ SmtpResult SmtpSession::endOfData(const QString& recipient, const NextMail& next
         return step;
     }
     if (large && (nextEnvelope = pipelineNext(next))) {
-        step = m_channel->write(*nextEnvelope, m_options.timeouts.command);
+        step = m_channel->writeAhead(*nextEnvelope, m_options.timeouts.command);
         if (!step.ok()) {
             // The end of data is out; its reply can no longer be read.
             step.mailUncertain = true;
@@ -485,9 +436,7 @@ SmtpResult SmtpSession::disconnect()
         m_nextOpen = false;
         answer = envelopeReplies();
     } else {
-        SmtpResult written = m_channel->nothingUnread(false);
-        if (written.ok())
-            written = writeCommand("QUIT", m_options.timeouts.quit, Echo::Plain);
+        const SmtpResult written = writeCommand("QUIT", m_options.timeouts.quit, Echo::Plain);
         if (!written.ok() && written.fault == SmtpFault::None && written.status != SmtpStatus::Cancelled)
             return written;
         // RFC 5321 4.1.1.10: the server answers and closes; a reply of any kind, none at all or
@@ -511,9 +460,7 @@ SmtpResult SmtpSession::disconnect()
 
 SmtpResult SmtpSession::exchange(const QByteArray& command, SmtpCommand judgedAs, int timeout, Echo echo)
 {
-    SmtpResult written = m_channel->nothingUnread(false);
-    if (written.ok())
-        written = writeCommand(command, timeout, echo);
+    const SmtpResult written = writeCommand(command, timeout, echo);
     if (!written.ok())
         return judged(written);
     return judged(m_channel->reply(judgedAs, timeout));
@@ -558,7 +505,7 @@ QByteArray SmtpSession::greetingName() const
     const QString name = m_options.localHostName ? *m_options.localHostName : QHostInfo::localHostName();
     if (isFullyQualifiedDomain(name))
         return name.toLatin1();
-    return addressLiteral(m_channel->socket()->localAddress());
+    return addressLiteral(m_channel->localAddress());
 }
 void SmtpSession::readExtensions(const SmtpReply& ehloReply)
 {

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QSslSocket;
 class SmtpChannel;
 class SmtpDataStuffer;
 
@@ -136,7 +135,6 @@ private:
     SmtpResult judged(SmtpResult step);
     SmtpResult greet();
     SmtpResult startTls();
-    SmtpResult waitForEncryption(int timeout);
     void quitQuietly();
     void dropConnection();
     QByteArray greetingName() const;
