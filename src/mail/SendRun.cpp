@@ -157,6 +157,7 @@ SendRun::Went SendRun::sendNext()
     if (sent && sent->fault == SmtpFault::ServerClosing) {
         m_log.line(QStringLiteral("unterbrochen, neuer Versuch."));
         m_log.line(kErrorText + sent->message);
+        takeBack(*sent);
         if (!connectAgain(kServerClosed))
             return Went::Ended;
         m_mailsOnConnection = 1;

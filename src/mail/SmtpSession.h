@@ -105,15 +105,17 @@ public:
     // against the SIZE the server announced (RFC 1870). Ok only when the mail's own end of data
     // got its own 250: every reply is judged against its command (JudgeReply); one that the
     // command cannot get ends the connection (ReplyOutOfTurn), an unasked 421 too
-    // (ServerClosing).
+    // (ServerClosing). A 250 or a refusal to a mail's end holds only once the next DATA gets its
+    // 354: a step that meets replies out of turn before then, whatever mails failed without an
+    // end of data meanwhile, takes that mail back (takenBack), on this call or on disconnect().
     SmtpResult sendMail(const Outgoing& mail, const NextMail& next = {});
     // The same with data as chunks of complete CR LF lines (header lines, empty line, body).
     SmtpResult sendMail(const QString& from, const QString& to, const QList<QByteArray>& data);
 
     // QUIT, waiting for its reply at most the quit time-out, then closes. Whatever the server
     // answers, or when it answers nothing or closes, the connection has ended: Ok. A reply other
-    // than 221 is noted in message (fault QuitNot221); one that QUIT cannot get also makes the
-    // mail accepted last uncertain. Only a QUIT that cannot be written fails. With a next
+    // than 221 is noted in message (fault QuitNot221); one that QUIT cannot get also takes back
+    // the mail answered last (takenBack). Only a QUIT that cannot be written fails. With a next
     // mail's envelope still open (its DATA may have been accepted), the replies to it are read
     // and the connection is dropped without QUIT, so no empty mail is ended. Ok when there was
     // no connection.
