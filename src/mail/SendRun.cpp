@@ -294,7 +294,7 @@ void SendRun::takeBack(const SmtpResult& step)
         }
     }
     // The reply taken as its answer is the line that may have come unasked.
-    noteUncertain(mail.recipient, QStringLiteral("Die Antwort ") + quoted(mail.answer) +
+    noteUncertain(mail.recipient, QStringLiteral("Die Antwort ") + quoted(QString::fromLatin1(mail.answer)) +
                                       QStringLiteral(" auf ihr Ende kam außer der Reihe, wie die Antworten danach "
                                                      "zeigen; sie kann einem anderen Befehl gegolten haben."));
 }

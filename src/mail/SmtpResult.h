@@ -3,6 +3,7 @@
 #include "mail/SendResult.h"
 #include "mail/SmtpReply.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -28,7 +29,7 @@ enum class SmtpStatus {
 struct SmtpAnsweredMail {
     QString recipient;
     bool accepted = false;
-    QString answer; // the reply line taken as the answer to its end of data
+    QByteArray answer; // the reply line taken as the answer to its end of data
 };
 
 // What one session step came to. message is the server's last reply line for Rejected; else,

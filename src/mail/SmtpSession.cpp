@@ -377,7 +377,7 @@ SmtpResult SmtpSession::endOfData(const QString& recipient, const NextMail& next
     case SmtpStatus::Rejected:
         // A refusal out of turn is no more the mail's own than an acceptance is: either holds
         // only once the next DATA gets its 354.
-        m_unconfirmed = SmtpAnsweredMail{recipient, step.ok(), step.reply.lastLine()};
+        m_unconfirmed = SmtpAnsweredMail{recipient, step.ok(), step.reply.lines.value(step.reply.lines.size() - 1)};
         return step;
     case SmtpStatus::Failed:
     case SmtpStatus::Cancelled:

@@ -799,7 +799,7 @@ TEST(SendRun, LogThatFailsCountsNeitherTakenBackNorUncertainMailsAsSent)
     const auto shiftTakingBack = [&](bool accepted) {
         SmtpResult shift = FakeTransport::failed(QStringLiteral("Der Mailserver hat außer der Reihe geantwortet."));
         shift.fault = SmtpFault::ReplyOutOfTurn;
-        shift.takenBack = SmtpAnsweredMail{b, accepted, accepted ? QStringLiteral("250 ok") : QStringLiteral("554 no")};
+        shift.takenBack = SmtpAnsweredMail{b, accepted, accepted ? QByteArray("250 ok") : QByteArray("554 no")};
         return shift;
     };
     SmtpResult noAnswer = FakeTransport::failed(QStringLiteral("Connection closed by the server."));
