@@ -5,12 +5,15 @@
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 // Send runs against servers that misbehave: replies out of turn, a 421 at any step, a SIZE
 // limit, submission servers without working STARTTLS and certificates that do not verify. Each
@@ -35,6 +38,7 @@ struct RunOptions {
     SmtpSessionOptions session = LoopbackSessionOptions();
     QMap<QString, QByteArrayList> bodyFor{};
     std::function<bool()> cancelWhen{}; // asked at each of the run's cancel checks
+    std::function<void(int)> beforeBuild{};
 };
 
 // Asks options' cancelWhen, when there is one, for the user's cancel.
@@ -67,6 +71,7 @@ Outcome runAgainst(quint16 port, const RunOptions& options)
     FakeSource source(options.recipients);
     source.mail.Body = {"Hallo\r\n"};
     source.bodyFor = options.bodyFor;
+    source.beforeBuild = options.beforeBuild;
     CancellingReporter reporter;
     reporter.cancelWhen = options.cancelWhen;
     Outcome outcome;
@@ -800,4 +805,37 @@ TEST(SendRunServerFaults, ACancelWhileWaitingForTheEndsReplyLeavesTheMailUncerta
         EXPECT_EQ(outcome.log.filter(QStringLiteral("Nachricht an \"b@example.com\"")), QStringList()) << log;
         EXPECT_EQ(loggedAsSent(outcome.log), QStringList()) << log;
     }
+}
+
+// With PIPELINING the next envelope follows a large mail's end in a write of its own. When the
+// server has read the mail up to its "." and the connection breaks before that write, the
+// write fails after the system took the ".": the server may hold the mail, so it is not
+// certain, not failed, and not sent again; the next mail goes over a new connection.
+TEST(SendRunServerFaults, AWriteBrokenOffAfterTheSystemTookTheEndLeavesTheMailUncertain)
+{
+    Steps envelope = mailSteps(true, {});
+    envelope.resize(envelope.size() - 2);
+    Server server(Steps{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
+                        Server::send("250-mail.example.org\r\n250 PIPELINING\r\n")} +
+                  envelope +
+                  Steps{Server::receiveData(), Server::resetConnection(), Server::nextConnection(),
+                        Server::send("220 spare ESMTP\r\n"), Server::receiveLine(), Server::send("250 spare\r\n"),
+                        Server::serve()});
+    RunOptions options{.recipients = {a, b}, .bodyFor = largeBodies()};
+    // b is built, and its envelope written, only once the server has dropped the connection.
+    options.beforeBuild = [&server](int index) {
+        const QDeadlineTimer deadline(10'000);
+        while (index == 1 && !server.resetDone() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const Outcome outcome = runAgainst(server.port(), options);
+    const std::string log = outcome.log.join(u'\n').toStdString();
+    EXPECT_EQ(acceptedBy(server), QStringList{b});
+    EXPECT_EQ(loggedAsSent(outcome.log), QStringList{b}) << log;
+    EXPECT_EQ(outcome.uncertain, QStringList{a}) << log;
+    EXPECT_TRUE(
+        outcome.log.contains(QStringLiteral("  Versenden der Nachricht an \"a@example.com\" ... nicht sicher.")))
+        << log;
+    EXPECT_EQ(server.received().count("RCPT TO:<a@example.com>"), 1);
+    EXPECT_EQ(outcome.result, SendResult::SendFailed);
 }
