@@ -294,9 +294,10 @@ void SendRun::takeBack(const SmtpResult& step)
         }
     }
     // The reply taken as its answer is the line that may have come unasked.
-    noteUncertain(mail.recipient, QStringLiteral("Die Antwort ") + quoted(QString::fromLatin1(mail.answer)) +
-                                      QStringLiteral(" auf ihr Ende kam außer der Reihe, wie die Antworten danach "
-                                                     "zeigen; sie kann einem anderen Befehl gegolten haben."));
+    noteUncertain(mail.recipient, QStringLiteral("Die Antworten des Mailservers sind verschoben; ") +
+                                      quoted(QString::fromLatin1(mail.answer)) +
+                                      QStringLiteral(", als Antwort auf ihr Ende genommen, kann unaufgefordert "
+                                                     "gekommen sein."));
 }
 
 QStringList SendRun::unloggedRecipients() const
