@@ -41,8 +41,9 @@ struct SendBenchArguments {
 };
 
 // One whole send run (thread, log, window reporter, SMTP transport with AUTH LOGIN) to the sink
-// on port, timed from start to its end; prints one line ending in "-> R mails/s".
-inline void RunSendBench(const char* what, quint16 port, int mails, int reconnectEvery,
+// on port, timed from start to its end. Prints one line ending in "-> R mails/s" and returns
+// true only when every mail went out; otherwise the line says how many did, with no rate.
+inline bool RunSendBench(const char* what, quint16 port, int mails, int reconnectEvery,
                          std::unique_ptr<IMailSource> source)
 {
     QTemporaryDir dir;
@@ -71,6 +72,14 @@ inline void RunSendBench(const char* what, quint16 port, int mails, int reconnec
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     QFile log(settings.LogFileName);
     const QByteArray text = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-    std::printf("%s reconnect_every=%d: %lld of %d mails sent in %.2f s -> %.1f mails/s\n", what, reconnectEvery,
-                static_cast<long long>(text.count("fertig.\r\n")), mails, seconds, mails / seconds);
+    const qsizetype sent = text.count("fertig.\r\n");
+    if (sent != mails) {
+        // A rate of mails that did not go out measures nothing.
+        std::printf("%s reconnect_every=%d: only %lld of %d mails sent in %.2f s: no rate\n", what, reconnectEvery,
+                    static_cast<long long>(sent), mails, seconds);
+        return false;
+    }
+    std::printf("%s reconnect_every=%d: %d of %d mails sent in %.2f s -> %.1f mails/s\n", what, reconnectEvery, mails,
+                mails, seconds, mails / seconds);
+    return true;
 }

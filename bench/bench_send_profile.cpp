@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     const TRecipientList recipients =
         readRecipients(dir.filePath(profile[QStringLiteral("recipients_to")].toString()), arguments.mails);
     generator->SetUserData(recipients);
-    RunSendBench("bench_send_profile end to end", arguments.port, int(recipients.count()), arguments.reconnectEvery,
-                 std::make_unique<GeneratorMailSource>(std::move(generator)));
-    return 0;
+    return RunSendBench("bench_send_profile end to end", arguments.port, int(recipients.count()),
+                        arguments.reconnectEvery, std::make_unique<GeneratorMailSource>(std::move(generator)))
+               ? 0
+               : 1;
 }

@@ -14,14 +14,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const SendBenchArguments arguments = SendBenchArguments::parse(QCoreApplication::arguments());
     if (arguments.port != 0) {
-        RunSendBench("bench_send_run small", arguments.port, arguments.mails, arguments.reconnectEvery,
-                     std::make_unique<SmallMails>(arguments.mails));
-        return 0;
+        return RunSendBench("bench_send_run small", arguments.port, arguments.mails, arguments.reconnectEvery,
+                            std::make_unique<SmallMails>(arguments.mails))
+                   ? 0
+                   : 1;
     }
+    bool allSent = true;
     for (const int n : {0, 100}) {
         LoopbackSmtpSink sink;
-        RunSendBench("bench_send_run small (own sink)", sink.port(), arguments.mails, n,
-                     std::make_unique<SmallMails>(arguments.mails));
+        allSent = RunSendBench("bench_send_run small (own sink)", sink.port(), arguments.mails, n,
+                               std::make_unique<SmallMails>(arguments.mails)) &&
+                  allSent;
     }
-    return 0;
+    return allSent ? 0 : 1;
 }

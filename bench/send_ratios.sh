@@ -55,8 +55,21 @@ while len(body) < 1200:
 open(sys.argv[1], "wb").write((header + body).encode("ascii"))
 PY
 
-# The mails per second of one measurement: the number before " mails/s" in its output.
-rate() { "$@" | sed -n 's/.*-> \([0-9.]*\) mails\/s.*/\1/p' | tail -1; }
+# The mails per second of one measurement: the number before " mails/s" in its output. A
+# measurement that fails or prints no rate (not every mail went out) fails the whole script.
+rate() {
+  local output figure
+  if ! output=$("$@"); then
+    echo "failed: $*: $output" >&2
+    return 1
+  fi
+  figure=$(printf '%s\n' "$output" | sed -n 's/.*-> \([0-9.]*\) mails\/s.*/\1/p' | tail -1)
+  if [ -z "$figure" ]; then
+    echo "no rate: $*: $output" >&2
+    return 1
+  fi
+  echo "$figure"
+}
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 names=("send small mails, one connection, to the C sink"

@@ -6,8 +6,9 @@
 #include <functional>
 
 // The texts of a recipient, in field order: the order of the import's captions, of the
-// placeholder values and of TRecipientMailData. A new field goes into the table below; lists
-// that follow the table assert their size or namesEveryRecipientFieldOnce() at compile time.
+// placeholder values and of TRecipientMailData. A new field goes before Count and into the
+// table below; lists that follow the table assert their size or namesEveryRecipientFieldOnce()
+// at compile time.
 enum class RecipientField {
     Anrede,
     Name,
@@ -23,9 +24,10 @@ enum class RecipientField {
     Firma,
     Titel,
     Vorname,
-    BFormel
+    BFormel,
+    Count // no field: the number of fields
 };
-inline constexpr int kRecipientFieldCount = 15;
+inline constexpr int kRecipientFieldCount = static_cast<int>(RecipientField::Count);
 
 // What the program knows of one recipient field: its column in Adressen and that column's
 // width, its placeholder in templates and its caption in the import.
@@ -62,7 +64,8 @@ constexpr const RecipientFieldInfo& recipientField(RecipientField field)
     return kRecipientFields[static_cast<size_t>(field)];
 }
 
-// Each row sits at its field's place.
+// Each row sits at its field's place; a field without a row leaves a row at the end that does
+// not (kRecipientFieldCount grows with the enum).
 static_assert([] {
     for (size_t i = 0; i < kRecipientFields.size(); ++i)
         if (static_cast<size_t>(kRecipientFields[i].field) != i)

@@ -35,6 +35,12 @@ int TRecipientMailData::capacity(RecipientField field)
     return recipientField(field).width;
 }
 
+const QString& TRecipientMailData::text(int fieldNumber) const
+{
+    static const QString none;
+    return isField(fieldNumber) ? m_texts[static_cast<size_t>(fieldNumber)] : none;
+}
+
 void TRecipientMailData::setText(RecipientField field, const QString& value)
 {
     m_texts[static_cast<size_t>(field)] = cutToCapacity(value, capacity(field));

@@ -77,17 +77,27 @@ struct TOptionData {
 class TRecipientMailData {
 public:
     static int capacity(RecipientField field);
-    static int capacity(int fieldNumber) { return capacity(static_cast<RecipientField>(fieldNumber)); }
+    // A field number outside the fields has capacity 0 and an empty text, and takes no text.
+    static int capacity(int fieldNumber)
+    {
+        return isField(fieldNumber) ? capacity(static_cast<RecipientField>(fieldNumber)) : 0;
+    }
 
     const QString& text(RecipientField field) const { return m_texts[static_cast<size_t>(field)]; }
-    const QString& text(int fieldNumber) const { return m_texts[static_cast<size_t>(fieldNumber)]; }
+    const QString& text(int fieldNumber) const;
     void setText(RecipientField field, const QString& value);
-    void setText(int fieldNumber, const QString& value) { setText(static_cast<RecipientField>(fieldNumber), value); }
+    void setText(int fieldNumber, const QString& value)
+    {
+        if (isField(fieldNumber))
+            setText(static_cast<RecipientField>(fieldNumber), value);
+    }
 
     bool Send = false;
     bool Selected = false;
 
 private:
+    static bool isField(int fieldNumber) { return fieldNumber >= 0 && fieldNumber < kRecipientFieldCount; }
+
     std::array<QString, kRecipientFieldCount> m_texts;
 };
 

@@ -9,11 +9,3 @@ void TMailMessage::Clear()
     Body.clear();
     BodyWire.clear();
 }
-
-qsizetype TMailMessage::BodySize() const
-{
-    qsizetype size = 0;
-    for (const QByteArray& chunk : Body)
-        size += chunk.size();
-    return size;
-}

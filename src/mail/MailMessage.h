@@ -24,5 +24,4 @@ struct TMailMessage {
     QByteArrayList BodyWire{};
 
     void Clear();
-    qsizetype BodySize() const;
 };

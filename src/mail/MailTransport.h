@@ -33,6 +33,8 @@ public:
     // Where the server offers PIPELINING, the envelope of the mail that next returns goes out
     // with this mail's end of data; the next send must then be given that mail (the step that
     // ended the connection or disconnect() gives it up). mail is not read after next was asked.
+    // The result settles mail, and names an earlier mail it takes back (SmtpResult::takenBack);
+    // so does disconnect()'s.
     virtual SmtpResult send(const TMailMessage& mail, const NextMail& next) = 0;
     // Ends the connection in order; Ok when there was none.
     virtual SmtpResult disconnect() = 0;

@@ -7,7 +7,8 @@
 namespace {
 
 // Each text beside the code it is for; the asserts below fail the build when the rows and the
-// enum disagree, so a code inserted in the middle cannot shift the texts after it.
+// enum disagree: a code inserted in the middle would shift the texts after it, and one added
+// at the end leaves the last row of the table (sized by the enum's count) without its code.
 template <typename Code> struct CodeText {
     Code code;
     QStringView text;
@@ -34,7 +35,6 @@ constexpr std::array<CodeText<SendResult>, kSendResultCount> kResultTexts{{
     {SendResult::LogIncomplete, u"Sendeprotokoll konnte nicht\r\nvollständig geschrieben werden."},
 }};
 static_assert(eachRowAtItsCode(kResultTexts));
-static_assert(static_cast<int>(SendResult::LogIncomplete) + 1 == kSendResultCount);
 
 constexpr std::array<CodeText<SmtpFault>, kSmtpFaultCount> kFaultTexts{{
     {SmtpFault::None, u""},
@@ -60,7 +60,6 @@ constexpr std::array<CodeText<SmtpFault>, kSmtpFaultCount> kFaultTexts{{
     {SmtpFault::CertificateRevoked, u"Das Zertifikat des Mailservers \"%1\" wurde widerrufen."},
 }};
 static_assert(eachRowAtItsCode(kFaultTexts));
-static_assert(static_cast<int>(SmtpFault::CertificateRevoked) + 1 == kSmtpFaultCount);
 
 } // namespace
 
@@ -74,7 +73,10 @@ QString SendResultText(SendResult result)
 
 QString SmtpFaultText(SmtpFault fault, const QStringList& values)
 {
-    const QString text = kFaultTexts[static_cast<size_t>(fault)].text.toString();
+    const auto index = static_cast<size_t>(fault);
+    if (index >= kFaultTexts.size())
+        return {};
+    const QString text = kFaultTexts[index].text.toString();
     // In one pass, so a "%2" inside a server's reply line stays as it is.
     switch (values.size()) {
     case 0:

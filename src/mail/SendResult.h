@@ -16,10 +16,10 @@ enum class SendResult : int {
     UserCancelled = 7,
     LogNotCreated = 8, // the run's log could not be opened: nothing was sent
     LogIncomplete = 9, // the log failed during the run, which then stopped sending
+    Count              // no result: the number of results; a new one goes before it
 };
-// A new result goes at the end; SendResult.cpp's table of texts fails to build until it has a
-// row for it in its place.
-inline constexpr int kSendResultCount = 10;
+// SendResult.cpp's table of texts fails to build until it has a row for every result.
+inline constexpr int kSendResultCount = static_cast<int>(SendResult::Count);
 
 // The text shown for a result; a value outside the enum shows the text of DisconnectFailed.
 QString SendResultText(SendResult result);
@@ -40,9 +40,11 @@ enum class SmtpFault {
     CertificateWrongHost, // the host, the names the certificate is issued for
     CertificateUntrusted, // the host
     CertificateRevoked,   // the host
+    Count                 // no fault: the number of faults; a new one goes before it
 };
 // Tied to the table of texts like kSendResultCount.
-inline constexpr int kSmtpFaultCount = 13;
+inline constexpr int kSmtpFaultCount = static_cast<int>(SmtpFault::Count);
 
-// The German text of a fault with its values filled in; empty for None and ServerClosing.
+// The German text of a fault with its values filled in; empty for None, ServerClosing and a
+// value outside the enum.
 QString SmtpFaultText(SmtpFault fault, const QStringList& values = {});

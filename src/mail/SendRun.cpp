@@ -10,6 +10,7 @@ const QString kErrorText = QStringLiteral("    Fehlertext: ");
 const QString kNote = QStringLiteral("    Hinweis: ");
 // A mail whose end of data got no reply in turn: the server may hold it.
 const QString kUncertain = QStringLiteral("nicht sicher.");
+const QString kNoAnswer = QStringLiteral("Auf ihr Ende kam keine passende Antwort.");
 // Why the run connects again, when it is not the count of mails per connection.
 const QString kServerClosed = QStringLiteral("Der Mailserver hat die Verbindung geschlossen");
 const QString kConnectionLost = QStringLiteral("Verbindung zum Mailserver abgebrochen");
@@ -109,113 +110,120 @@ void SendRun::sendAll()
     // server that really needs it refuses at MAIL FROM, which the log shows.
     if (m_transport.offersAuthentication() && !m_settings.UserId.isEmpty()) {
         m_loginUsed = true;
-        const SmtpResult login = loginStep(QStringLiteral("Anmelden"));
-        if (login.status == SmtpStatus::Rejected || cancelled(login))
+        if (!loginStep(QStringLiteral("Anmelden")).ok())
             return;
-        if (!login.ok())
-            throw abortOn(login);
     }
     if (logFailed())
         return;
     if (!m_source.prepare())
         throw Abort{m_source.errorText(), QStringLiteral("EMessageBuildError")};
-
-    // A run that cannot connect again names every mail it does not send.
-    const auto connectAgain = [this](const QString& why) {
-        if (reconnect(why))
-            return true;
-        if (!m_cancel)
-            logNotAttempted();
-        return false;
-    };
-    int mailsOnConnection = 0;
-    // Where the server pipelines, the next mail is built while this one's data goes out, so
-    // its envelope can go in the same write; the mail being sent is kept for a new attempt.
-    const IMailTransport::NextMail next = [&]() -> const TMailMessage* {
-        if (!m_next) {
-            if (m_source.done() || logFailed() ||
-                (m_settings.MailsPerConnection > 0 && mailsOnConnection >= m_settings.MailsPerConnection))
-                return nullptr;
-            m_held = m_source.message();
-            m_next = m_source.buildNext();
-        }
-        return *m_next ? &m_source.message() : nullptr;
-    };
-    SmtpResult sent;
-    bool buildFailed = false;
-    do {
-        const bool built = m_next ? *m_next : m_source.buildNext();
-        m_next.reset();
-        m_held.reset();
-        if (built) {
-            // Reconnect only for a mail that was built, so a run of exactly N mails never does. A
-            // connection the server closed (421) or that broke is opened again the same way.
-            const bool lost = !m_transport.isConnected();
-            if (lost || (m_settings.MailsPerConnection > 0 && mailsOnConnection == m_settings.MailsPerConnection)) {
-                const QString why = !lost ? QStringLiteral("Trennen nach ") + QString::number(mailsOnConnection) +
-                                                QStringLiteral(" Mail(s)")
-                                    : sent.fault == SmtpFault::ServerClosing ? kServerClosed
-                                                                             : kConnectionLost;
-                if (!connectAgain(why))
-                    return;
-                mailsOnConnection = 0;
-            }
-            ++mailsOnConnection;
-            const QString recipient = m_source.message().Recipient;
-            std::optional<SmtpResult> result = sendMessage(m_source.message(), next);
-            // RFC 5321 3.8: after a 421 before its end of data was accepted the server holds
-            // nothing of the mail, so it goes once more over a new connection.
-            if (result && result->fault == SmtpFault::ServerClosing) {
-                m_log.line(QStringLiteral("unterbrochen, neuer Versuch."));
-                m_log.line(kErrorText + result->message);
-                if (!connectAgain(kServerClosed))
-                    return;
-                mailsOnConnection = 1;
-                result = sendMessage(m_held ? *m_held : m_source.message(), next);
-            }
-            if (!result)
-                break;
-            sent = *result;
-            if (cancelled(sent)) {
-                if (sent.mailUncertain)
-                    noteUncertain(recipient);
-                if (sent.earlierMailUncertain)
-                    takeBackAcceptance();
-                status(QStringLiteral("Abbruch"));
-                return;
-            }
-            if (sent.ok()) {
-                m_log.line(QStringLiteral("fertig."));
-                noteSent(recipient);
-            } else {
-                m_result = SendResult::SendFailed;
-                m_log.line(sent.mailUncertain ? kUncertain : kFailed);
-                m_log.line(kErrorText + sent.message);
-                if (sent.mailUncertain)
-                    noteUncertain(recipient);
-            }
-            // The replies were out of turn: the mail accepted before this one may not have been.
-            if (sent.earlierMailUncertain)
-                takeBackAcceptance();
-            m_lastAnswered = sent.endOfDataAnswered ? AnsweredMail{recipient, sent.ok()} : AnsweredMail{};
-        } else {
-            buildFailed = true;
-            m_result = SendResult::BuildFailed;
-            status(QStringLiteral("Fehler"));
-            const QString address = m_source.message().Recipient;
-            m_log.line(address.isEmpty() ? QStringLiteral("Absenderdaten fehlerhaft.")
-                                         : QStringLiteral("Erstellen der Nachricht für ") + quoted(address) +
-                                               QStringLiteral(" fehlgeschlagen."));
-            m_log.line(kErrorText + m_source.errorText());
-        }
+    Went went = Went::On;
+    while (went == Went::On && (m_next || !m_source.done()) && !m_cancel && !logFailed()) {
+        went = sendNext();
+        if (went == Went::Ended)
+            return;
         m_reporter.stepProgress();
         checkCancel();
-    } while (!buildFailed && (m_next || !m_source.done()) && !m_cancel && !logFailed());
+    }
     if (m_cancel)
         status(QStringLiteral("Abbruch"));
 }
 
-std::optional<SmtpResult> SendRun::sendMessage(const TMailMessage& mail, const IMailTransport::NextMail& next)
+SendRun::Went SendRun::sendNext()
+{
+    const bool built = m_next ? *m_next : m_source.buildNext();
+    m_next.reset();
+    m_held.reset();
+    if (!built) {
+        logBuildFailure();
+        return Went::Stopped;
+    }
+    // Reconnect only for a mail that was built, so a run of exactly N mails never does. A
+    // connection the server closed (421) or that broke is opened again the same way.
+    const bool lost = !m_transport.isConnected();
+    if (lost || (m_settings.MailsPerConnection > 0 && m_mailsOnConnection == m_settings.MailsPerConnection)) {
+        const QString why =
+            !lost ? QStringLiteral("Trennen nach ") + QString::number(m_mailsOnConnection) + QStringLiteral(" Mail(s)")
+            : m_lastFault == SmtpFault::ServerClosing ? kServerClosed
+                                                      : kConnectionLost;
+        if (!connectAgain(why))
+            return Went::Ended;
+    }
+    ++m_mailsOnConnection;
+    const QString recipient = m_source.message().Recipient;
+    std::optional<SmtpResult> sent = sendMessage(m_source.message());
+    // RFC 5321 3.8: after a 421 before its end of data was accepted the server holds nothing of
+    // the mail, so it goes once more over a new connection.
+    if (sent && sent->fault == SmtpFault::ServerClosing) {
+        m_log.line(QStringLiteral("unterbrochen, neuer Versuch."));
+        m_log.line(kErrorText + sent->message);
+        takeBack(*sent);
+        if (!connectAgain(kServerClosed))
+            return Went::Ended;
+        m_mailsOnConnection = 1;
+        sent = sendMessage(m_held ? *m_held : m_source.message());
+    }
+    if (!sent)
+        return Went::Ended;
+    m_lastFault = sent->fault;
+    return settle(recipient, *sent) ? Went::On : Went::Ended;
+}
+
+const TMailMessage* SendRun::buildAhead()
+{
+    if (!m_next) {
+        if (m_source.done() || logFailed() ||
+            (m_settings.MailsPerConnection > 0 && m_mailsOnConnection >= m_settings.MailsPerConnection))
+            return nullptr;
+        m_held = m_source.message();
+        m_next = m_source.buildNext();
+    }
+    return *m_next ? &m_source.message() : nullptr;
+}
+
+bool SendRun::settle(const QString& recipient, const SmtpResult& sent)
+{
+    const bool stopped = cancelled(sent);
+    if (stopped) {
+        status(QStringLiteral("Abbruch"));
+    } else if (sent.ok()) {
+        m_log.line(QStringLiteral("fertig."));
+        noteSent(recipient);
+    } else {
+        m_result = SendResult::SendFailed;
+        m_log.line(sent.mailUncertain ? kUncertain : kFailed);
+        m_log.line(kErrorText + sent.message);
+    }
+    if (sent.mailUncertain)
+        noteUncertain(recipient, kNoAnswer);
+    takeBack(sent);
+    return !stopped;
+}
+
+bool SendRun::connectAgain(const QString& why)
+{
+    if (reconnect(why)) {
+        m_mailsOnConnection = 0;
+        return true;
+    }
+    // A run that cannot connect again names every mail it does not send.
+    if (!m_cancel)
+        logNotAttempted();
+    return false;
+}
+
+void SendRun::logBuildFailure()
+{
+    m_result = SendResult::BuildFailed;
+    status(QStringLiteral("Fehler"));
+    const QString address = m_source.message().Recipient;
+    m_log.line(address.isEmpty() ? QStringLiteral("Absenderdaten fehlerhaft.")
+                                 : QStringLiteral("Erstellen der Nachricht für ") + quoted(address) +
+                                       QStringLiteral(" fehlgeschlagen."));
+    m_log.line(kErrorText + m_source.errorText());
+}
+
+std::optional<SmtpResult> SendRun::sendMessage(const TMailMessage& mail)
 {
     status(QStringLiteral("Senden an ") + mail.Recipient);
     m_log.openEntry(QStringLiteral("  Versenden der Nachricht an ") + quoted(mail.Recipient) + QStringLiteral(" ... "));
@@ -224,7 +232,7 @@ std::optional<SmtpResult> SendRun::sendMessage(const TMailMessage& mail, const I
     m_log.flush();
     if (logFailed())
         return std::nullopt;
-    return m_transport.send(mail, next);
+    return m_transport.send(mail, [this] { return buildAhead(); });
 }
 
 bool SendRun::reconnect(const QString& why)
@@ -234,9 +242,7 @@ bool SendRun::reconnect(const QString& why)
     status(why + QStringLiteral("..."));
     m_log.line(why + u'.');
     logNote(closed);
-    if (closed.earlierMailUncertain)
-        takeBackAcceptance();
-    m_lastAnswered = {};
+    takeBack(closed);
 
     m_log.openEntry(QStringLiteral("Erneuter Verbindungsaufbau zum Mailserver ") + quoted(m_settings.Host) +
                     QStringLiteral(" ... "));
@@ -250,13 +256,8 @@ bool SendRun::reconnect(const QString& why)
     logEncryption();
 
     // Only the first connection decides whether the run logs in.
-    if (m_loginUsed) {
-        const SmtpResult login = loginStep(QStringLiteral("Erneutes Anmelden"));
-        if (login.status == SmtpStatus::Rejected || cancelled(login))
-            return false;
-        if (!login.ok())
-            return reconnectFailed(login);
-    }
+    if (m_loginUsed && !loginStep(QStringLiteral("Erneutes Anmelden")).ok())
+        return false;
     return !logFailed();
 }
 
@@ -268,31 +269,35 @@ void SendRun::noteSent(const QString& recipient)
         m_sentNotYetHeld.removeFirst();
 }
 
-void SendRun::noteUncertain(const QString& recipient)
+void SendRun::noteUncertain(const QString& recipient, const QString& why)
 {
     m_result = SendResult::SendFailed;
     m_uncertain.append(recipient);
     m_log.line(kNote + QStringLiteral("Ob der Mailserver die Nachricht an ") + quoted(recipient) +
-               QStringLiteral(" angenommen hat, ist nicht sicher: Auf ihr Ende kam keine passende Antwort. Sie gilt "
-                              "als nicht versendet und wird nicht noch einmal gesendet; bitte prüfen Sie beim "
-                              "Empfänger, ob sie angekommen ist."));
+               QStringLiteral(" angenommen hat, ist nicht sicher: ") + why +
+               QStringLiteral(" Sie gilt als nicht versendet und wird nicht noch einmal gesendet; bitte prüfen Sie "
+                              "beim Empfänger, ob sie angekommen ist."));
 }
 
-void SendRun::takeBackAcceptance()
+void SendRun::takeBack(const SmtpResult& step)
 {
-    if (m_lastAnswered.recipient.isEmpty())
+    if (!step.takenBack)
         return;
-    if (m_lastAnswered.accepted) {
+    const SmtpAnsweredMail& mail = *step.takenBack;
+    if (mail.accepted) {
         --m_mailsSent;
         for (qsizetype i = m_sentNotYetHeld.size() - 1; i >= 0; --i) {
-            if (m_sentNotYetHeld[i].recipient == m_lastAnswered.recipient) {
+            if (m_sentNotYetHeld[i].recipient == mail.recipient) {
                 m_sentNotYetHeld.removeAt(i);
                 break;
             }
         }
     }
-    noteUncertain(m_lastAnswered.recipient);
-    m_lastAnswered = {};
+    // The reply taken as its answer is the line that may have come unasked.
+    noteUncertain(mail.recipient, QStringLiteral("Die Antworten des Mailservers sind verschoben; ") +
+                                      quoted(QString::fromLatin1(mail.answer)) +
+                                      QStringLiteral(", als Antwort auf ihr Ende genommen, kann unaufgefordert "
+                                                     "gekommen sein."));
 }
 
 QStringList SendRun::unloggedRecipients() const
@@ -317,8 +322,14 @@ bool SendRun::cancelled(const SmtpResult& step)
 
 void SendRun::logNotAttempted()
 {
-    m_log.line(QStringLiteral("  Nicht versendet an ") + quoted(m_source.message().Recipient));
-    for (const QString& address : m_source.remainingRecipients())
+    // The mail held for its new attempt comes first, then the one built ahead of it, if any.
+    QStringList addresses;
+    if (m_held)
+        addresses.append(m_held->Recipient);
+    if (!m_held || (m_next && *m_next))
+        addresses.append(m_source.message().Recipient);
+    addresses += m_source.remainingRecipients();
+    for (const QString& address : std::as_const(addresses))
         m_log.line(QStringLiteral("  Nicht versendet an ") + quoted(address));
 }
 
@@ -330,21 +341,26 @@ SmtpResult SendRun::loginStep(const QString& what)
     const SmtpResult login = m_transport.login(m_settings.UserId, m_settings.Password);
     if (login.ok()) {
         m_log.line(kSucceeded);
-    } else if (login.status == SmtpStatus::Rejected) {
-        // RFC 4954 6: only 535 says the credentials are wrong; a temporary failure, a mechanism
-        // or a connection the server will not take for a login says nothing of the password.
-        if (login.reply.code == 535) {
-            m_result = SendResult::LoginRefused;
-        } else {
-            m_result = SendResult::NoConnection;
-            m_detail = QStringLiteral("Der Mailserver hat die Anmeldung abgelehnt: ") + quoted(login.message) +
-                       QStringLiteral(".");
-        }
-        status(entry + QStringLiteral(" am Mailserver fehlgeschlagen."));
-        m_log.line(kFailed);
-        if (m_result != SendResult::LoginRefused)
-            m_log.line(kErrorText + login.message);
+        return login;
     }
+    if (cancelled(login))
+        return login;
+    // RFC 4954 6: only 535 says the credentials are wrong; a temporary failure, a mechanism or a
+    // connection the server will not take for a login says nothing of the password.
+    const bool refused = login.status == SmtpStatus::Rejected;
+    if (refused && login.reply.code == 535) {
+        m_result = SendResult::LoginRefused;
+    } else {
+        m_result = SendResult::NoConnection;
+        m_detail = refused ? QStringLiteral("Der Mailserver hat die Anmeldung abgelehnt: ") + quoted(login.message) +
+                                 QStringLiteral(".")
+                           : abortOn(login).windowDetail;
+    }
+    status(entry + QStringLiteral(" am Mailserver fehlgeschlagen."));
+    // The entry ends here, whatever broke it off, so the steps after it stand on lines of their own.
+    m_log.line(kFailed);
+    if (m_result != SendResult::LoginRefused)
+        m_log.line(kErrorText + login.message);
     return login;
 }
 
@@ -386,8 +402,7 @@ void SendRun::disconnectStep()
     if (closed.ok()) {
         m_log.line(kSucceeded);
         logNote(closed);
-        if (closed.earlierMailUncertain)
-            takeBackAcceptance();
+        takeBack(closed);
     } else {
         m_result = SendResult::DisconnectFailed;
         status(QStringLiteral("Trennen vom MailServer fehlgeschlagen."));

@@ -56,26 +56,41 @@ private:
         QString windowDetail{}; // shown below the result in the status window
     };
 
+    // How sending one recipient's mail went on: On to the next, Stopped after this one (its build
+    // failed), Ended at once (cancelled, no connection, a log that cannot be written).
+    enum class Went { On, Stopped, Ended };
+
     void run();
     void connectAndSend();
     void sendAll();
+    Went sendNext();
     // The log entry of mail and its sending; nothing when the entry could not be written, so
     // the mail was not sent.
-    std::optional<SmtpResult> sendMessage(const TMailMessage& mail, const IMailTransport::NextMail& next);
+    std::optional<SmtpResult> sendMessage(const TMailMessage& mail);
+    // The mail to go with the end of the one being sent (PIPELINING), built now; that one is
+    // held for a new attempt after a 421.
+    const TMailMessage* buildAhead();
+    // Logs and counts what the transport told of the mail sent to recipient and of an earlier
+    // mail it took back; false when the user's cancel ended the step.
+    bool settle(const QString& recipient, const SmtpResult& sent);
+    void logBuildFailure();
     // why: the reason logged, "Trennen nach 2 Mail(s)" or why the connection ended.
     bool reconnect(const QString& why);
+    // reconnect(); a run that cannot names every mail it does not send.
+    bool connectAgain(const QString& why);
     // A step ended by the user's cancel: ends the open log entry and notes the cancel.
     bool cancelled(const SmtpResult& step);
     void logNotAttempted();
     // A mail the server accepted, once its log line is given to the log.
     void noteSent(const QString& recipient);
-    // A mail the server may or may not hold: logged, named in the outcome, not sent again.
-    void noteUncertain(const QString& recipient);
-    // The replies were out of turn: the mail accepted last on the connection becomes uncertain.
-    void takeBackAcceptance();
+    // A mail the server may or may not hold: logged with why, named in the outcome, not sent
+    // again.
+    void noteUncertain(const QString& recipient, const QString& why);
+    // The mail the transport took back: no longer counted as sent, uncertain.
+    void takeBack(const SmtpResult& step);
     QStringList unloggedRecipients() const;
-    // AUTH LOGIN with its log entry; what is "Anmelden" or "Erneutes Anmelden". A refusal sets
-    // the result; other failures are the caller's.
+    // AUTH LOGIN with its log entry; what is "Anmelden" or "Erneutes Anmelden". Logs and sets
+    // the result of every failure but a cancel's.
     SmtpResult loginStep(const QString& what);
     bool reconnectFailed(const SmtpResult& step);
     static Abort abortOn(const SmtpResult& step);
@@ -106,14 +121,9 @@ private:
     };
     int m_mailsSent = 0;
     QList<SentMail> m_sentNotYetHeld; // in order; those whose line may not be in the file yet
-    // The mail whose end of data was answered last on this connection, and whether it was
-    // accepted; empty once a DATA answered in turn or a new connection settles it.
-    struct AnsweredMail {
-        QString recipient;
-        bool accepted = false;
-    };
-    AnsweredMail m_lastAnswered;
     QStringList m_uncertain;
+    int m_mailsOnConnection = 0;
+    SmtpFault m_lastFault = SmtpFault::None; // of the last mail sent: why a lost connection ended
     // The next mail, built while the one before went out: whether its build succeeded.
     std::optional<bool> m_next;
     // The mail being sent while the next one is built, for its new attempt after a 421.

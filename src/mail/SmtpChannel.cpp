@@ -1,7 +1,9 @@
 #include "mail/SmtpChannel.h"
 
 #include "mail/SendResult.h"
+#include "mail/TlsFailureText.h"
 
+#include <QSslCipher>
 #include <QSslSocket>
 
 #include <algorithm>
@@ -77,6 +79,57 @@ bool SmtpChannel::isOpen() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+bool SmtpChannel::isEncrypted() const
+{
+    return isOpen() && m_socket->isEncrypted();
+}
+
+QString SmtpChannel::tlsProtocol() const
+{
+    if (!isEncrypted())
+        return {};
+    // "TLSv1.3" as the library names it.
+    QString name = m_socket->sessionCipher().protocolString();
+    if (name.startsWith(QLatin1String("TLSv")))
+        name = QStringLiteral("TLS ") + name.mid(4);
+    return name;
+}
+
+QHostAddress SmtpChannel::localAddress() const
+{
+    return m_socket ? m_socket->localAddress() : QHostAddress();
+}
+
+SmtpResult SmtpChannel::encrypt(int timeout)
+{
+    if (!isOpen())
+        return broken(QStringLiteral("Not connected."));
+    const SmtpResult clear = unread(true);
+    if (!clear.ok())
+        return clear;
+    m_socket->startClientEncryption();
+    const QDeadlineTimer deadline(timeout);
+    bool encrypted = false;
+    bool stop = false;
+    while (!encrypted && !stop && !deadline.hasExpired() && isOpen()) {
+        encrypted = m_socket->waitForEncrypted(int(std::min<qint64>(deadline.remainingTime(), kWaitSliceMs)));
+        stop = !encrypted && m_stopWaiting && m_stopWaiting();
+    }
+    if (encrypted && m_socket->isEncrypted()) {
+        m_transcript.note(QStringLiteral("TLS established: ") + tlsProtocol() + u' ' +
+                          m_socket->sessionCipher().name());
+        return {};
+    }
+    if (stop)
+        return stopped();
+    const TlsFailure failure =
+        ExplainTlsFailure(m_socket->sslHandshakeErrors(), m_socket->peerVerifyName(),
+                          deadline.hasExpired() ? QStringLiteral("timed out") : m_socket->errorString());
+    SmtpResult result = broken(failure.text);
+    result.fault = failure.fault;
+    return result;
+}
+
 SmtpResult SmtpChannel::write(const QByteArray& bytes, int timeout)
 {
     return write(QByteArrayList{bytes}, timeout);
@@ -87,6 +140,22 @@ SmtpResult SmtpChannel::write(const QByteArrayList& pieces, int timeout)
     m_unsent = 0;
     for (const QByteArray& piece : pieces)
         m_unsent += piece.size();
+    if (m_socket) {
+        const SmtpResult clear = unread(false);
+        if (!clear.ok())
+            return clear;
+    }
+    return writeOut(pieces, timeout);
+}
+
+SmtpResult SmtpChannel::writeAhead(const QByteArray& bytes, int timeout)
+{
+    m_unsent = bytes.size();
+    return writeOut({bytes}, timeout);
+}
+
+SmtpResult SmtpChannel::writeOut(const QByteArrayList& pieces, int timeout)
+{
     if (!isOpen())
         return broken(QStringLiteral("Connection closed."));
     m_answeredInPart = false;
@@ -229,7 +298,7 @@ SmtpResult SmtpChannel::reply(SmtpCommand command, int timeout)
     return shifted;
 }
 
-SmtpResult SmtpChannel::nothingUnread(bool askSystem)
+SmtpResult SmtpChannel::unread(bool askSystem)
 {
     if (!m_socket)
         return {};

@@ -9,9 +9,6 @@ struct SmtpReply {
     int code = 0;
     QList<QByteArray> lines; // each line as received, without its line end
 
-    int replyClass() const { return code / 100; }
-    bool isPositive() const { return replyClass() == 2; }
-    bool isIntermediate() const { return replyClass() == 3; }
     // The last line as received ("550 5.1.1 unknown user"): what a failed command reports.
     QString lastLine() const;
 };

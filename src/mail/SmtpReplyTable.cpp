@@ -45,23 +45,22 @@ constexpr bool rowsFollowTheEnum()
     return true;
 }
 static_assert(rowsFollowTheEnum(), "one row per SmtpCommand, in its order");
-static_assert(kRows.size() == static_cast<size_t>(SmtpCommand::Quit) + 1, "one row per SmtpCommand");
+static_assert(kRows.size() == static_cast<size_t>(SmtpCommand::Count), "one row per SmtpCommand");
 
 template <size_t N> bool listed(const std::array<int, N>& codes, int code)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-const Row& rowOf(SmtpCommand command)
-{
-    return kRows[static_cast<size_t>(command)];
-}
-
 } // namespace
 
 SmtpVerdict JudgeReply(SmtpCommand command, int code)
 {
-    const Row& row = rowOf(command);
+    const auto index = static_cast<size_t>(command);
+    // No row, no command asked: no reply can answer it.
+    if (index >= kRows.size())
+        return SmtpVerdict::OutOfTurn;
+    const Row& row = kRows[index];
     if (listed(row.accepted, code))
         return SmtpVerdict::Accepted;
     if (code == 421 || (code >= 500 && code <= 504))

@@ -16,6 +16,7 @@ enum class SmtpCommand {
     DataEnd, // the "." that ends the data
     Rset,
     Quit,
+    Count // no command: the number of commands; a new one goes before it
 };
 
 // How a reply answers the command it follows (RFC 5321 4.3.2, RFC 4954 6, RFC 3207 4).

@@ -4,17 +4,13 @@
 #include "mail/SmtpChannel.h"
 #include "mail/SmtpDataStuffer.h"
 #include "mail/TcpConnect.h"
-#include "mail/TlsFailureText.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QSslCipher>
 #include <QSslConfiguration>
-#include <QSslError>
 #include <QSslSocket>
 
 #include <array>
-#include <span>
 #include <unistd.h>
 
 namespace {
@@ -68,25 +64,6 @@ QByteArray addressLiteral(const QHostAddress& address)
 
 } // namespace
 
-QString SmtpResult::errorClassName() const
-{
-    if (explained())
-        return {};
-    switch (status) {
-    case SmtpStatus::Ok:
-        return {};
-    case SmtpStatus::Rejected:
-        return QStringLiteral("ESmtpReplyError");
-    case SmtpStatus::Failed:
-        return QStringLiteral("ESmtpConnectionError");
-    case SmtpStatus::BadAddress:
-        return QStringLiteral("ESmtpAddressError");
-    case SmtpStatus::Cancelled:
-        return QStringLiteral("ESmtpCancelled");
-    }
-    return {};
-}
-
 SmtpSession::SmtpSession(SmtpSessionOptions options)
     : m_options(std::move(options)), m_transcript(m_options.transcriptPath),
       m_channel(std::make_unique<SmtpChannel>(m_transcript, m_stopWaiting))
@@ -109,18 +86,12 @@ bool SmtpSession::isConnected() const
 
 bool SmtpSession::isEncrypted() const
 {
-    return isConnected() && m_channel->socket()->isEncrypted();
+    return m_channel->isEncrypted();
 }
 
 QString SmtpSession::tlsProtocol() const
 {
-    if (!isEncrypted())
-        return {};
-    // "TLSv1.3" as the library names it.
-    QString name = m_channel->socket()->sessionCipher().protocolString();
-    if (name.startsWith(QLatin1String("TLSv")))
-        name = QStringLiteral("TLS ") + name.mid(4);
-    return name;
+    return m_channel->tlsProtocol();
 }
 
 SmtpResult SmtpSession::connectToHost(const QString& host, quint16 port, SmtpTls tls)
@@ -153,8 +124,7 @@ SmtpResult SmtpSession::connectToHost(const QString& host, quint16 port, SmtpTls
     socket->setPeerVerifyName(host.trimmed());
     m_channel->open(std::move(socket));
     if (tls == SmtpTls::Implicit) {
-        m_channel->socket()->startClientEncryption();
-        SmtpResult encrypted = waitForEncryption(m_options.timeouts.connect);
+        SmtpResult encrypted = m_channel->encrypt(m_options.timeouts.connect);
         if (!encrypted.ok())
             return encrypted;
     }
@@ -164,7 +134,7 @@ SmtpResult SmtpSession::connectToHost(const QString& host, quint16 port, SmtpTls
     if (!greeting.ok())
         return greeting;
     SmtpResult hello = greet();
-    if (!hello.ok() || m_channel->socket()->isEncrypted())
+    if (!hello.ok() || m_channel->isEncrypted())
         return hello;
     if (!m_offersStartTls && tls == SmtpTls::Required) {
         quitQuietly();
@@ -198,7 +168,7 @@ SmtpResult SmtpSession::greet()
     }
     if (!ehlo.ok())
         return ehlo;
-    SmtpResult clear = m_channel->nothingUnread(true);
+    SmtpResult clear = m_channel->nothingUnread();
     if (!clear.ok())
         return clear;
     return ehlo;
@@ -215,38 +185,8 @@ SmtpResult SmtpSession::startTls()
     }
     if (!ready.ok())
         return ready;
-    // Bytes that came in clear text after the reply would be taken as if they had been
-    // encrypted (RFC 3207 5: injected commands); a server that sends them is not trusted.
-    SmtpResult clear = m_channel->nothingUnread(true);
-    if (!clear.ok())
-        return clear;
     m_transcript.note(QStringLiteral("starting TLS"));
-    m_channel->socket()->startClientEncryption();
-    return waitForEncryption(m_options.timeouts.command);
-}
-
-SmtpResult SmtpSession::waitForEncryption(int timeout)
-{
-    QSslSocket& socket = *m_channel->socket();
-    const QDeadlineTimer deadline(timeout);
-    bool encrypted = false;
-    bool stop = false;
-    while (!encrypted && !stop && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-        encrypted = socket.waitForEncrypted(int(std::min<qint64>(deadline.remainingTime(), 100)));
-        stop = !encrypted && m_stopWaiting && m_stopWaiting();
-    }
-    if (encrypted && socket.isEncrypted()) {
-        m_transcript.note(QStringLiteral("TLS established: ") + tlsProtocol() + u' ' + socket.sessionCipher().name());
-        return success();
-    }
-    if (stop)
-        return m_channel->stopped();
-    const TlsFailure failure =
-        ExplainTlsFailure(socket.sslHandshakeErrors(), socket.peerVerifyName(),
-                          deadline.hasExpired() ? QStringLiteral("timed out") : socket.errorString());
-    SmtpResult result = m_channel->broken(failure.text);
-    result.fault = failure.fault;
-    return result;
+    return m_channel->encrypt(m_options.timeouts.command);
 }
 
 SmtpResult SmtpSession::login(const QString& user, const QString& password)
@@ -272,6 +212,12 @@ SmtpResult SmtpSession::sendMail(const QString& from, const QString& to, const Q
 
 SmtpResult SmtpSession::sendMail(const Outgoing& mail, const NextMail& next)
 {
+    // Whatever step shows the replies out of turn takes back the mail answered before it.
+    return judged(mailSteps(mail, next));
+}
+
+SmtpResult SmtpSession::mailSteps(const Outgoing& mail, const NextMail& next)
+{
     const MailAddressCheck sender = CheckMailAddress(mail.from);
     if (!sender.ok())
         return {SmtpStatus::BadAddress, QStringLiteral("Sender: ") + sender.error, {}};
@@ -286,7 +232,7 @@ SmtpResult SmtpSession::sendMail(const Outgoing& mail, const NextMail& next)
         // Its envelope went out with the last mail's end of data; its wire was made then.
         m_nextOpen = false;
         m_wire.swap(m_nextWire);
-        step = envelopeReplies(true);
+        step = envelopeReplies();
     } else {
         if (const std::optional<SmtpResult> tooLarge = stuff(mail, m_wire))
             return *tooLarge;
@@ -294,7 +240,7 @@ SmtpResult SmtpSession::sendMail(const Outgoing& mail, const NextMail& next)
     }
     if (!step.ok())
         return step;
-    return endOfData(next);
+    return endOfData(mail.to, next);
 }
 
 std::optional<SmtpResult> SmtpSession::stuff(const Outgoing& mail, SmtpWire& wire)
@@ -328,22 +274,19 @@ SmtpResult SmtpSession::envelope(const QByteArray& from, const QByteArray& to)
             step = exchange("DATA", SmtpCommand::Data, m_options.timeouts.dataCommand);
         // A 354 answers only a DATA: the replies before it were each command's own.
         if (step.ok())
-            m_lastUnconfirmed = false;
+            m_unconfirmed.reset();
         return step;
     }
-    SmtpResult written = m_channel->nothingUnread(false);
-    if (!written.ok())
-        return judged(written);
     const QByteArray batch = envelopeBatch(from, to);
     if (m_transcript.enabled()) {
         for (const QByteArray& line : batch.split('\n'))
             if (!line.isEmpty())
                 m_transcript.client(line.chopped(1));
     }
-    written = m_channel->write(batch, m_options.timeouts.command);
+    const SmtpResult written = m_channel->write(batch, m_options.timeouts.command);
     if (!written.ok())
         return written;
-    return envelopeReplies(true);
+    return envelopeReplies();
 }
 
 // RFC 2920: the replies to a batch are read and judged in order, each within its own
@@ -351,25 +294,24 @@ SmtpResult SmtpSession::envelope(const QByteArray& from, const QByteArray& to)
 // all the same is ended at once, and RSET gives the mail up. Only when no recipient was
 // accepted can that "." end nothing; otherwise the connection is dropped, since the "." would
 // deliver an empty mail.
-SmtpResult SmtpSession::envelopeReplies(bool withReset)
+SmtpResult SmtpSession::envelopeReplies()
 {
     struct Expected {
         SmtpCommand command;
         int timeout;
     };
     const int command = m_options.timeouts.command;
-    const std::array<Expected, 4> batch{{{SmtpCommand::Rset, command},
-                                         {SmtpCommand::MailFrom, command},
-                                         {SmtpCommand::RcptTo, command},
-                                         {SmtpCommand::Data, m_options.timeouts.dataCommand}}};
-    const auto expected = std::span(batch).subspan(withReset ? 0 : 1);
+    const std::array<Expected, 4> expected{{{SmtpCommand::Rset, command},
+                                            {SmtpCommand::MailFrom, command},
+                                            {SmtpCommand::RcptTo, command},
+                                            {SmtpCommand::Data, m_options.timeouts.dataCommand}}};
     SmtpResult refusal;
     SmtpResult answer;
     bool recipientAccepted = false;
     for (const Expected& step : expected) {
         answer = m_channel->reply(step.command, step.timeout);
         if (answer.status != SmtpStatus::Ok && answer.status != SmtpStatus::Rejected)
-            return judged(answer);
+            return answer;
         if (answer.ok() && step.command == SmtpCommand::RcptTo)
             recipientAccepted = true;
         if (refusal.ok() && !answer.ok())
@@ -377,7 +319,7 @@ SmtpResult SmtpSession::envelopeReplies(bool withReset)
     }
     // A 354 answers only a DATA: the replies before it were each command's own.
     if (answer.ok())
-        m_lastUnconfirmed = false;
+        m_unconfirmed.reset();
     if (refusal.ok())
         return answer;
     if (answer.ok() && recipientAccepted) {
@@ -385,11 +327,8 @@ SmtpResult SmtpSession::envelopeReplies(bool withReset)
         return {SmtpStatus::Failed, refusal.message, refusal.reply};
     }
     if (answer.ok()) {
-        SmtpResult ended = m_channel->nothingUnread(false);
-        if (ended.ok()) {
-            m_transcript.client(".");
-            ended = m_channel->write(".\r\n", m_options.timeouts.dataBlock);
-        }
+        m_transcript.client(".");
+        SmtpResult ended = m_channel->write(".\r\n", m_options.timeouts.dataBlock);
         if (ended.ok())
             ended = m_channel->reply(SmtpCommand::DataEnd, m_options.timeouts.dataEnd);
         if (ended.status != SmtpStatus::Ok && ended.status != SmtpStatus::Rejected)
@@ -401,11 +340,8 @@ SmtpResult SmtpSession::envelopeReplies(bool withReset)
     return refusal;
 }
 
-SmtpResult SmtpSession::endOfData(const NextMail& next)
+SmtpResult SmtpSession::endOfData(const QString& recipient, const NextMail& next)
 {
-    const SmtpResult clear = m_channel->nothingUnread(false);
-    if (!clear.ok())
-        return judged(clear);
     if (m_transcript.enabled())
         m_transcript.note(QStringLiteral("message data, %1 bytes on the wire").arg(m_wire.size()));
     m_transcript.client(".");
@@ -424,14 +360,14 @@ SmtpResult SmtpSession::endOfData(const NextMail& next)
         // it) may have delivered the mail; one cut off before it failed.
         const qint64 behindTheEnd = nextEnvelope ? nextEnvelope->size() : 0;
         step.mailUncertain = m_channel->unsentOfLastWrite() <= behindTheEnd;
-        return judged(step);
+        return step;
     }
     if (large && (nextEnvelope = pipelineNext(next))) {
-        step = m_channel->write(*nextEnvelope, m_options.timeouts.command);
+        step = m_channel->writeAhead(*nextEnvelope, m_options.timeouts.command);
         if (!step.ok()) {
             // The end of data is out; its reply can no longer be read.
             step.mailUncertain = true;
-            return judged(step);
+            return step;
         }
     }
     step = m_channel->reply(SmtpCommand::DataEnd, m_options.timeouts.dataEnd);
@@ -439,9 +375,9 @@ SmtpResult SmtpSession::endOfData(const NextMail& next)
     switch (step.status) {
     case SmtpStatus::Ok:
     case SmtpStatus::Rejected:
-        // A refusal out of turn is no more the mail's own than an acceptance is.
-        m_lastUnconfirmed = true;
-        step.endOfDataAnswered = true;
+        // A refusal out of turn is no more the mail's own than an acceptance is: either holds
+        // only once the next DATA gets its 354.
+        m_unconfirmed = SmtpAnsweredMail{recipient, step.ok(), step.reply.lines.value(step.reply.lines.size() - 1)};
         return step;
     case SmtpStatus::Failed:
     case SmtpStatus::Cancelled:
@@ -452,7 +388,7 @@ SmtpResult SmtpSession::endOfData(const NextMail& next)
     if (step.fault == SmtpFault::ServerClosing)
         return step;
     step.mailUncertain = true;
-    return judged(step);
+    return step;
 }
 
 // The next mail's envelope for the write of this mail's end (RFC 2920 3.1: RSET, MAIL, RCPT
@@ -480,10 +416,10 @@ std::optional<QByteArray> SmtpSession::pipelineNext(const NextMail& next)
 
 SmtpResult SmtpSession::judged(SmtpResult step)
 {
-    if (step.fault == SmtpFault::ReplyOutOfTurn && m_lastUnconfirmed)
-        step.earlierMailUncertain = true;
+    if (step.fault == SmtpFault::ReplyOutOfTurn && m_unconfirmed && !step.takenBack)
+        step.takenBack = std::move(m_unconfirmed);
     if (!isConnected())
-        m_lastUnconfirmed = false;
+        m_unconfirmed.reset();
     return step;
 }
 
@@ -498,11 +434,9 @@ SmtpResult SmtpSession::disconnect()
     if (m_nextOpen) {
         // The DATA of that envelope may be accepted: a QUIT now would be taken as data.
         m_nextOpen = false;
-        answer = envelopeReplies(true);
+        answer = envelopeReplies();
     } else {
-        SmtpResult written = m_channel->nothingUnread(false);
-        if (written.ok())
-            written = writeCommand("QUIT", m_options.timeouts.quit, Echo::Plain);
+        const SmtpResult written = writeCommand("QUIT", m_options.timeouts.quit, Echo::Plain);
         if (!written.ok() && written.fault == SmtpFault::None && written.status != SmtpStatus::Cancelled)
             return written;
         // RFC 5321 4.1.1.10: the server answers and closes; a reply of any kind, none at all or
@@ -512,7 +446,7 @@ SmtpResult SmtpSession::disconnect()
     answer = judged(answer);
     // A reply other than 221 (a line out of turn before it, a 421) is worth a note.
     SmtpResult ended = success();
-    ended.earlierMailUncertain = answer.earlierMailUncertain;
+    ended.takenBack = answer.takenBack;
     if (answer.fault == SmtpFault::ReplyOutOfTurn) {
         ended.fault = SmtpFault::ReplyOutOfTurn;
         ended.message = answer.message;
@@ -526,9 +460,7 @@ SmtpResult SmtpSession::disconnect()
 
 SmtpResult SmtpSession::exchange(const QByteArray& command, SmtpCommand judgedAs, int timeout, Echo echo)
 {
-    SmtpResult written = m_channel->nothingUnread(false);
-    if (written.ok())
-        written = writeCommand(command, timeout, echo);
+    const SmtpResult written = writeCommand(command, timeout, echo);
     if (!written.ok())
         return judged(written);
     return judged(m_channel->reply(judgedAs, timeout));
@@ -556,7 +488,7 @@ void SmtpSession::dropConnection()
 {
     m_channel->close();
     m_nextOpen = false;
-    m_lastUnconfirmed = false;
+    m_unconfirmed.reset();
     clearExtensions();
 }
 
@@ -573,7 +505,7 @@ QByteArray SmtpSession::greetingName() const
     const QString name = m_options.localHostName ? *m_options.localHostName : QHostInfo::localHostName();
     if (isFullyQualifiedDomain(name))
         return name.toLatin1();
-    return addressLiteral(m_channel->socket()->localAddress());
+    return addressLiteral(m_channel->localAddress());
 }
 void SmtpSession::readExtensions(const SmtpReply& ehloReply)
 {

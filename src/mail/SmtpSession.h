@@ -1,9 +1,8 @@
 #pragma once
 
 #include "mail/MailMessage.h"
-#include "mail/SendResult.h"
-#include "mail/SmtpReply.h"
 #include "mail/SmtpReplyTable.h"
+#include "mail/SmtpResult.h"
 #include "mail/SmtpTranscript.h"
 #include "mail/SmtpWire.h"
 
@@ -18,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QSslSocket;
 class SmtpChannel;
 class SmtpDataStuffer;
 
@@ -33,56 +31,12 @@ struct SmtpTimeouts {
     int quit = 10'000;
 };
 
-enum class SmtpStatus {
-    Ok,
-    // The server refused the command with a reply that command can get (JudgeReply), or a
-    // mail is larger than the server takes (nothing of it was written); the connection stays
-    // usable.
-    Rejected,
-    // No connection, a time-out, a broken connection, a garbled reply, a reply that its command
-    // cannot get or bytes that came unasked (ReplyOutOfTurn), a 421 (the server closes the
-    // channel), a failed TLS upgrade, no STARTTLS where it is required, or a pipelined DATA
-    // accepted for an accepted recipient after a refused RSET or MAIL FROM (message: that
-    // refusal); now disconnected.
-    Failed,
-    BadAddress, // an envelope address failed its check; nothing was sent
-    Cancelled,  // the wait hook ended a wait; now disconnected
-};
-
 // How the connection is secured. WhenOffered upgrades with STARTTLS whenever the server's EHLO
 // reply offers it (RFC 3207) and stays in clear text only when it does not; Required upgrades
 // the same way but ends the connection step when the server does not offer it (submission,
 // port 587: no password in clear text); Implicit speaks TLS from the first byte (RFC 8314,
 // port 465).
 enum class SmtpTls { WhenOffered, Required, Implicit };
-
-// What one session step came to. message is the server's last reply line for Rejected; else,
-// for a fault, its German text (SmtpFaultText), otherwise the reason in English. Empty for Ok,
-// except a disconnect's note (QuitNot221).
-struct SmtpResult {
-    SmtpStatus status = SmtpStatus::Ok;
-    QString message;
-    SmtpReply reply; // the last reply read in the step, when there was one
-    SmtpFault fault = SmtpFault::None;
-    // The mail's end of data was written, but no reply in turn came to it (the connection
-    // closed, the time ran out, the replies were out of turn, the user cancelled): the server
-    // may have taken the mail, so it is neither sent nor to be sent again.
-    bool mailUncertain = false;
-    // The mail's end of data got a reply in turn, an acceptance or a refusal; whether it was
-    // that mail's own shows only when the next DATA is answered with its 354.
-    bool endOfDataAnswered = false;
-    // The replies were out of turn: the reply to the end of data answered last on this
-    // connection, before this step, may have been another command's, an acceptance as well as a
-    // refusal (the server may hold that mail).
-    bool earlierMailUncertain = false;
-
-    bool ok() const { return status == SmtpStatus::Ok; }
-    // message is a German text of ours that tells the user what happened.
-    bool explained() const { return fault != SmtpFault::None && fault != SmtpFault::ServerClosing; }
-    // A short name of the kind of failure, for logs that append it to the message; empty when
-    // the message is explained, as German text needs none.
-    QString errorClassName() const;
-};
 
 struct SmtpSessionOptions {
     SmtpTimeouts timeouts;
@@ -151,15 +105,17 @@ public:
     // against the SIZE the server announced (RFC 1870). Ok only when the mail's own end of data
     // got its own 250: every reply is judged against its command (JudgeReply); one that the
     // command cannot get ends the connection (ReplyOutOfTurn), an unasked 421 too
-    // (ServerClosing).
+    // (ServerClosing). A 250 or a refusal to a mail's end holds only once the next DATA gets its
+    // 354: a step that meets replies out of turn before then, whatever mails failed without an
+    // end of data meanwhile, takes that mail back (takenBack), on this call or on disconnect().
     SmtpResult sendMail(const Outgoing& mail, const NextMail& next = {});
     // The same with data as chunks of complete CR LF lines (header lines, empty line, body).
     SmtpResult sendMail(const QString& from, const QString& to, const QList<QByteArray>& data);
 
     // QUIT, waiting for its reply at most the quit time-out, then closes. Whatever the server
     // answers, or when it answers nothing or closes, the connection has ended: Ok. A reply other
-    // than 221 is noted in message (fault QuitNot221); one that QUIT cannot get also makes the
-    // mail accepted last uncertain. Only a QUIT that cannot be written fails. With a next
+    // than 221 is noted in message (fault QuitNot221); one that QUIT cannot get also takes back
+    // the mail answered last (takenBack). Only a QUIT that cannot be written fails. With a next
     // mail's envelope still open (its DATA may have been accepted), the replies to it are read
     // and the connection is dropped without QUIT, so no empty mail is ended. Ok when there was
     // no connection.
@@ -173,14 +129,14 @@ private:
     // The wire of mail into m_wire; the refusal when it is larger than the server takes.
     std::optional<SmtpResult> stuff(const Outgoing& mail, SmtpWire& wire);
     SmtpResult envelope(const QByteArray& from, const QByteArray& to);
-    SmtpResult envelopeReplies(bool withReset);
-    SmtpResult endOfData(const NextMail& next);
+    SmtpResult mailSteps(const Outgoing& mail, const NextMail& next);
+    SmtpResult envelopeReplies();
+    SmtpResult endOfData(const QString& recipient, const NextMail& next);
     std::optional<QByteArray> pipelineNext(const NextMail& next);
-    // A step whose replies were out of turn makes the mail accepted last uncertain.
+    // A step whose replies were out of turn takes back the mail answered last (m_unconfirmed).
     SmtpResult judged(SmtpResult step);
     SmtpResult greet();
     SmtpResult startTls();
-    SmtpResult waitForEncryption(int timeout);
     void quitQuietly();
     void dropConnection();
     QByteArray greetingName() const;
@@ -191,10 +147,12 @@ private:
     SmtpTranscript m_transcript;
     std::function<bool()> m_stopWaiting;
     std::unique_ptr<SmtpChannel> m_channel;
-    SmtpWire m_wire;                // the data of the mail being sent, as it goes on the wire
-    SmtpWire m_nextWire;            // the same for the mail whose envelope is open
-    bool m_nextOpen = false;        // that envelope was written with the last end of data
-    bool m_lastUnconfirmed = false; // an end of data was answered, and no DATA in turn since
+    SmtpWire m_wire;         // the data of the mail being sent, as it goes on the wire
+    SmtpWire m_nextWire;     // the same for the mail whose envelope is open
+    bool m_nextOpen = false; // that envelope was written with the last end of data
+    // The mail whose end of data was answered last, while no DATA got its 354 since: the one
+    // owner of whether that answer was its own.
+    std::optional<SmtpAnsweredMail> m_unconfirmed;
     QStringList m_mechanisms;
     bool m_offersStartTls = false;
     bool m_offersPipelining = false;

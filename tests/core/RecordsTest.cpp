@@ -91,3 +91,19 @@ TEST(Records, AListNamesEveryFieldOnceOnlyWithNoneMissingOrRepeated)
     const std::pair<RecipientField, int> columns[] = {{RecipientField::Email, 150}};
     EXPECT_FALSE(namesEveryRecipientFieldOnce(columns, &std::pair<RecipientField, int>::first));
 }
+
+// A field number from outside (an import's mapping) past the fields reads as an empty field of
+// no capacity and takes no text, rather than reaching past the record.
+TEST(Records, FieldNumbersOutsideTheFieldsReadEmptyAndTakeNothing)
+{
+    TRecipientMailData data;
+    for (int field = 0; field < kRecipientFieldCount; ++field)
+        data.setText(field, QStringLiteral("x"));
+    for (const int outside : {-1, kRecipientFieldCount, 1000}) {
+        data.setText(outside, QStringLiteral("y"));
+        EXPECT_EQ(data.text(outside), QString()) << outside;
+        EXPECT_EQ(TRecipientMailData::capacity(outside), 0) << outside;
+    }
+    for (int field = 0; field < kRecipientFieldCount; ++field)
+        EXPECT_EQ(data.text(field), QStringLiteral("x")) << field;
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
 
 namespace {
 
@@ -127,6 +128,13 @@ void ScriptedSmtpServer::run(QList<Step> script, std::promise<quint16> ready)
         case Step::Kind::Close:
             socket->disconnectFromHost();
             break;
+        case Step::Kind::Reset: {
+            const linger now{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            socket->abort();
+            m_resetDone = true;
+            break;
+        }
         case Step::Kind::Pause:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
             break;

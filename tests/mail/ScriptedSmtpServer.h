@@ -15,7 +15,7 @@
 class ScriptedSmtpServer {
 public:
     struct Step {
-        enum class Kind { Send, ReceiveLine, ReceiveData, Close, Hold, NextConnection, Pause, Serve } kind;
+        enum class Kind { Send, ReceiveLine, ReceiveData, Close, Reset, Hold, NextConnection, Pause, Serve } kind;
         QByteArray bytes;
         int milliseconds = 0;
     };
@@ -24,6 +24,9 @@ public:
     // Reads up to and including the CR LF "." CR LF that ends a mail's data.
     static Step receiveData() { return {Step::Kind::ReceiveData, {}}; }
     static Step closeConnection() { return {Step::Kind::Close, {}}; }
+    // Drops the connection with a reset (RST), so the client's next write fails; resetDone()
+    // is true from then on.
+    static Step resetConnection() { return {Step::Kind::Reset, {}}; }
     // Answers nothing more and waits until the client goes away.
     static Step hold() { return {Step::Kind::Hold, {}}; }
     // Waits until the client leaves, then for its next connection (none once the test has
@@ -48,12 +51,14 @@ public:
     // Waits like received(); the data of every mail whose end of data was read and answered
     // with a 2xx, as the client sent it (dot-stuffed, without the final ".").
     QList<QByteArray> acceptedMails();
+    bool resetDone() const { return m_resetDone; }
 
 private:
     void run(QList<Step> script, std::promise<quint16> ready);
 
     quint16 m_port = 0;
     std::atomic<bool> m_clientDone = false;
+    std::atomic<bool> m_resetDone = false;
     std::thread m_thread;
     std::mutex m_mutex;
     QByteArray m_received;

@@ -27,6 +27,8 @@ TEST(SendResultTexts, EachResultHasItsOwnText)
 TEST(SendResultTexts, EachFaultHasItsOwnTextWithItsValues)
 {
     const QSet<SmtpFault> unexplained{SmtpFault::None, SmtpFault::ServerClosing};
+    for (const int outside : {kSmtpFaultCount, 200, -1})
+        EXPECT_EQ(SmtpFaultText(static_cast<SmtpFault>(outside), {QStringLiteral("x")}), QString()) << outside;
     QMap<QString, int> faultOfText;
     for (int code = 0; code < kSmtpFaultCount; ++code) {
         const auto fault = static_cast<SmtpFault>(code);

@@ -59,6 +59,8 @@ bool FakeSource::prepare()
 
 bool FakeSource::buildNext()
 {
+    if (beforeBuild)
+        beforeBuild(int(m_next));
     if (m_next == failAt) {
         m_error = buildError;
         return false;

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 // A mail server as a send run sees it: every call is recorded ("connect", "login",
@@ -64,6 +65,8 @@ public:
     int failAt = -1;
     QString buildError = QStringLiteral("empty subject and/or empty sender");
     QString prepareError;
+    // Called before the mail numbered index (from 0) is built.
+    std::function<void(int index)> beforeBuild;
 
     bool prepare() override;
     bool buildNext() override;

@@ -5,12 +5,15 @@
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 // Send runs against servers that misbehave: replies out of turn, a 421 at any step, a SIZE
 // limit, submission servers without working STARTTLS and certificates that do not verify. Each
@@ -34,6 +37,14 @@ struct RunOptions {
     QString user{};
     SmtpSessionOptions session = LoopbackSessionOptions();
     QMap<QString, QByteArrayList> bodyFor{};
+    std::function<bool()> cancelWhen{}; // asked at each of the run's cancel checks
+    std::function<void(int)> beforeBuild{};
+};
+
+// Asks options' cancelWhen, when there is one, for the user's cancel.
+struct CancellingReporter : RecordingReporter {
+    std::function<bool()> cancelWhen;
+    bool cancelRequested() override { return cancelWhen && cancelWhen(); }
 };
 
 struct Outcome {
@@ -60,7 +71,9 @@ Outcome runAgainst(quint16 port, const RunOptions& options)
     FakeSource source(options.recipients);
     source.mail.Body = {"Hallo\r\n"};
     source.bodyFor = options.bodyFor;
-    RecordingReporter reporter;
+    source.beforeBuild = options.beforeBuild;
+    CancellingReporter reporter;
+    reporter.cancelWhen = options.cancelWhen;
     Outcome outcome;
     outcome.result = SendRun(settings, transport, source, reporter, [] {
                          return QDateTime(QDate(2026, 12, 8), QTime(10, 11, 12));
@@ -273,6 +286,16 @@ TEST(SendRunServerFaults, AReplyOutOfTurnNeverCountsAsAnAnswerHoweverLateItComes
                         EXPECT_EQ(outcome.log.filter(QStringLiteral("ist nicht sicher")).size(),
                                   outcome.uncertain.size())
                             << log;
+                        // Only a 354 confirms the mail before it: no mail is in doubt but the
+                        // one answered last before the shift showed. A line behind a 354 that
+                        // came before the data went out fails that mail at once.
+                        const QStringList inDoubt = place.at == ExtraAt::Rset ? QStringList{recipients[mail - 1]}
+                                                    : perConnection           ? QStringList{}
+                                                                              : QStringList{recipients[mail]};
+                        if (place.at == ExtraAt::Reply354 && outcome.uncertain.isEmpty())
+                            EXPECT_EQ(loggedAsSent(outcome.log).size(), mail) << log;
+                        else
+                            EXPECT_EQ(outcome.uncertain, inDoubt) << log;
                     }
                 }
             }
@@ -586,7 +609,10 @@ TEST(SendRunServerFaults, OnlyA535CallsThePasswordWrong)
                           {"432 4.7.12 A password transition is needed", true},
                           {"534 5.7.9 Authentication mechanism is too weak", true},
                           {"538 5.7.11 Encryption required for requested authentication mechanism", false},
-                          {"504 5.5.4 Unrecognized authentication type", false}};
+                          {"504 5.5.4 Unrecognized authentication type", false},
+                          // Out of turn: the login ends, and its entry with it.
+                          {"250 2.0.0 ok", false},
+                          {"354 go ahead", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reply.toStdString());
         Steps script{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
@@ -603,6 +629,12 @@ TEST(SendRunServerFaults, OnlyA535CallsThePasswordWrong)
         EXPECT_NE(outcome.result, SendResult::LoginRefused) << log;
         EXPECT_NE(outcome.result, SendResult::Done) << log;
         EXPECT_FALSE(outcome.log.filter(QString::fromLatin1(row.reply)).isEmpty()) << log;
+        // Every step on a line of its own: the login's entry is ended before the disconnect's.
+        EXPECT_EQ(outcome.log.filter(QStringLiteral("Anmelden")),
+                  QStringList{QStringLiteral("Anmelden des Benutzers \"news\" am Mailserver fehlgeschlagen.")})
+            << log;
+        EXPECT_EQ(outcome.log.value(outcome.log.size() - 1), QStringLiteral("Trennen vom MailServer ... erfolgreich."))
+            << log;
     }
 }
 
@@ -630,4 +662,180 @@ TEST(SendRunServerFaults, AMailCutOffBeforeItsEndFailedAndIsNotUncertain)
             0)
             << outcome.log.join(u'\n').toStdString();
     }
+}
+
+// The server answers mail b's DATA with 354 and, 50 ms later in a write of its own, with a line
+// nobody asked for, which the client takes as the answer to b's end; the server's own answer to
+// it comes after. A mail in between gets no end of data (an address the client refuses, a mail
+// over the announced SIZE, an RSET refused with 50x), and the shift shows only at the mail
+// after it or, for the last mail, at QUIT. Whatever came between, b is taken back: the mails
+// logged sent are exactly those the server accepted, and b is named uncertain, and only b (only
+// a 354 confirms the mail before it).
+TEST(SendRunServerFaults, AShiftProvenAfterAMailWithoutEndOfDataTakesBackTheMailBeforeIt)
+{
+    const QString umlaut = QStringLiteral("jörg@example.net"); // not ASCII, and no SMTPUTF8
+    const QString d = QStringLiteral("d@example.com");
+    enum class Between { ClientRefusedAddress, OverSize, RefusedRset };
+    struct Direction {
+        const char* name;
+        QByteArray extra;  // after b's 354
+        QByteArray answer; // the server's own answer to b's end of data
+        bool bAccepted;
+    };
+    const QList<Direction> directions{
+        {"acceptance out of turn", "250 2.0.0 unsolicited\r\n", "554 5.6.0 refused\r\n", false},
+        {"refusal out of turn", "451 4.3.0 extra\r\n", "250 queued\r\n", true}};
+    // A 50x is a refusal RSET can get, so the shifted answer refuses the mail in between.
+    const Direction rsetShift{"acceptance out of turn", "250 2.0.0 unsolicited\r\n", "503 5.5.1 refused\r\n", false};
+    QByteArrayList large;
+    for (int i = 0; i < 50; ++i)
+        large.append(QByteArray(98, 'x') + "\r\n");
+    for (const bool pipelining : {false, true}) {
+        for (const Between between : {Between::ClientRefusedAddress, Between::OverSize, Between::RefusedRset}) {
+            if (between == Between::RefusedRset && pipelining)
+                continue; // a pipelined RSET goes with the envelope, whose DATA shows the shift
+            const QList<Direction> cases = between == Between::RefusedRset ? QList<Direction>{rsetShift} : directions;
+            for (const Direction& direction : cases) {
+                for (const bool last : {false, true}) {
+                    const QString x = between == Between::ClientRefusedAddress ? umlaut : c;
+                    SCOPED_TRACE(std::string(direction.name) +
+                                 (between == Between::ClientRefusedAddress ? ", client-refused address"
+                                  : between == Between::OverSize           ? ", over SIZE"
+                                                                           : ", refused RSET") +
+                                 (last ? ", last mail" : ", middle mail") + (pipelining ? ", PIPELINING" : ""));
+                    Steps script{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
+                                 Server::send("250-mail.example.org\r\n" +
+                                              QByteArray(pipelining ? "250-PIPELINING\r\n" : "") +
+                                              "250 SIZE 2000\r\n")};
+                    script += mailSteps(pipelining, {});
+                    script += mailSteps(pipelining, {}).mid(0, pipelining ? 5 : 8);
+                    script += {Server::pause(50), Server::send(direction.extra), Server::receiveData(),
+                               Server::send(direction.answer)};
+                    // The server's own answers to what the client sends after b, one per command.
+                    if (between == Between::RefusedRset)
+                        script += {Server::receiveLine(), Server::send("250 reset\r\n")};
+                    if (!last)
+                        script += mailSteps(pipelining, {});
+                    script += {Server::receiveLine(), Server::send("221 bye\r\n")};
+                    Server server(script);
+                    RunOptions options{.recipients = last ? QStringList{a, b, x} : QStringList{a, b, x, d}};
+                    if (between == Between::OverSize)
+                        options.bodyFor = {{x, large}};
+                    options.session.timeouts = {3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000};
+                    const Outcome outcome = runAgainst(server.port(), options);
+                    const std::string log = outcome.log.join(u'\n').toStdString();
+                    const QStringList accepted = direction.bAccepted ? QStringList{a, b} : QStringList{a};
+                    EXPECT_EQ(acceptedBy(server), accepted) << log;
+                    EXPECT_EQ(loggedAsSentForCertain(outcome.log), QStringList{a}) << log;
+                    EXPECT_EQ(outcome.uncertain, QStringList{b}) << log;
+                    EXPECT_EQ(outcome.log.filter(QStringLiteral("ist nicht sicher")).size(), 1) << log;
+                    EXPECT_EQ(outcome.result, SendResult::SendFailed) << log;
+                    // b's note names the line that was taken as the answer to its end.
+                    EXPECT_EQ(outcome.log
+                                  .filter(QStringLiteral("Hinweis: Ob der Mailserver die Nachricht an "
+                                                         "\"b@example.com\""))
+                                  .filter(QString::fromLatin1(direction.extra.trimmed()))
+                                  .size(),
+                              1)
+                        << log;
+                }
+            }
+        }
+    }
+}
+
+// With PIPELINING a 421 answers mail b's end of data after mail c was built and its envelope
+// went out; the server then will not serve the new connection. Every recipient without a mail
+// is named, b first, whatever was built ahead.
+TEST(SendRunServerFaults, AMailHeldForItsNewAttemptIsNamedWhenTheReconnectFails)
+{
+    const QString d = QStringLiteral("d@example.com");
+    Steps envelope = mailSteps(true, {});
+    envelope.resize(envelope.size() - 2);
+    Server server(Steps{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
+                        Server::send("250-mail.example.org\r\n250 PIPELINING\r\n")} +
+                  mailSteps(true, {}) + envelope +
+                  Steps{Server::receiveData(), Server::send(kClosing), Server::closeConnection(),
+                        Server::nextConnection(), Server::send("554 5.7.1 no service now\r\n"),
+                        Server::closeConnection()});
+    const Outcome outcome = runAgainst(server.port(), {.recipients = {a, b, c, d}});
+    const std::string log = outcome.log.join(u'\n').toStdString();
+    EXPECT_EQ(acceptedBy(server), QStringList{a});
+    EXPECT_EQ(server.received().count("RCPT TO:<c@example.com>"), 1) << "c was not built ahead";
+    EXPECT_EQ(outcome.log.filter(QStringLiteral("  Nicht versendet an ")),
+              (QStringList{QStringLiteral("  Nicht versendet an \"b@example.com\""),
+                           QStringLiteral("  Nicht versendet an \"c@example.com\""),
+                           QStringLiteral("  Nicht versendet an \"d@example.com\"")}))
+        << log;
+    EXPECT_EQ(outcome.result, SendResult::NoConnection);
+}
+
+// A cancel while the run waits for the reply to a mail's ".": the server may hold the mail, so
+// it is named uncertain, neither sent nor failed; with PIPELINING the next mail's envelope went
+// out with that end, and that mail is neither sent nor ended with a "." (an empty mail).
+TEST(SendRunServerFaults, ACancelWhileWaitingForTheEndsReplyLeavesTheMailUncertain)
+{
+    for (const bool pipelining : {false, true}) {
+        SCOPED_TRACE(pipelining ? "PIPELINING" : "one by one");
+        Steps envelope = mailSteps(pipelining, {});
+        envelope.resize(envelope.size() - 2);
+        Server server(Steps{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
+                            Server::send("250-mail.example.org\r\n" +
+                                         QByteArray(pipelining ? "250 PIPELINING\r\n" : "250 8BITMIME\r\n"))} +
+                      envelope + Steps{Server::receiveData(), Server::hold()});
+        RunOptions options{.recipients = {a, b}};
+        // "Abbrechen" once the server has a's end (and, pipelined, b's envelope behind it).
+        options.cancelWhen = [&server, pipelining] {
+            const QByteArray received = server.receivedSoFar();
+            const qsizetype end = received.indexOf("\r\n.\r\n");
+            return end >= 0 && (!pipelining || received.indexOf("DATA\r\n", end) >= 0);
+        };
+        options.session.timeouts.dataEnd = 600'000;
+        const Outcome outcome = runAgainst(server.port(), options);
+        const std::string log = outcome.log.join(u'\n').toStdString();
+        const QByteArray received = server.received();
+        EXPECT_EQ(received.count("RCPT TO:<b@example.com>"), pipelining ? 1 : 0);
+        EXPECT_EQ(received.count("\r\n.\r\n"), 1) << received.constData();
+        EXPECT_FALSE(received.contains("QUIT")) << received.constData();
+        EXPECT_EQ(outcome.uncertain, QStringList{a}) << log;
+        EXPECT_EQ(outcome.result, SendResult::UserCancelled);
+        EXPECT_TRUE(
+            outcome.log.contains(QStringLiteral("  Versenden der Nachricht an \"a@example.com\" ... abgebrochen.")))
+            << log;
+        EXPECT_EQ(outcome.log.filter(QStringLiteral("Nachricht an \"b@example.com\"")), QStringList()) << log;
+        EXPECT_EQ(loggedAsSent(outcome.log), QStringList()) << log;
+    }
+}
+
+// With PIPELINING the next envelope follows a large mail's end in a write of its own. When the
+// server has read the mail up to its "." and the connection breaks before that write, the
+// write fails after the system took the ".": the server may hold the mail, so it is not
+// certain, not failed, and not sent again; the next mail goes over a new connection.
+TEST(SendRunServerFaults, AWriteBrokenOffAfterTheSystemTookTheEndLeavesTheMailUncertain)
+{
+    Steps envelope = mailSteps(true, {});
+    envelope.resize(envelope.size() - 2);
+    Server server(Steps{Server::send("220 mail.example.org ESMTP\r\n"), Server::receiveLine(),
+                        Server::send("250-mail.example.org\r\n250 PIPELINING\r\n")} +
+                  envelope +
+                  Steps{Server::receiveData(), Server::resetConnection(), Server::nextConnection(),
+                        Server::send("220 spare ESMTP\r\n"), Server::receiveLine(), Server::send("250 spare\r\n"),
+                        Server::serve()});
+    RunOptions options{.recipients = {a, b}, .bodyFor = largeBodies()};
+    // b is built, and its envelope written, only once the server has dropped the connection.
+    options.beforeBuild = [&server](int index) {
+        const QDeadlineTimer deadline(10'000);
+        while (index == 1 && !server.resetDone() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const Outcome outcome = runAgainst(server.port(), options);
+    const std::string log = outcome.log.join(u'\n').toStdString();
+    EXPECT_EQ(acceptedBy(server), QStringList{b});
+    EXPECT_EQ(loggedAsSent(outcome.log), QStringList{b}) << log;
+    EXPECT_EQ(outcome.uncertain, QStringList{a}) << log;
+    EXPECT_TRUE(
+        outcome.log.contains(QStringLiteral("  Versenden der Nachricht an \"a@example.com\" ... nicht sicher.")))
+        << log;
+    EXPECT_EQ(server.received().count("RCPT TO:<a@example.com>"), 1);
+    EXPECT_EQ(outcome.result, SendResult::SendFailed);
 }

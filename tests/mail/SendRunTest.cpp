@@ -813,3 +813,68 @@ TEST(SendRun, LogReachesTheFileWhileTheRunWaits)
               SendResult::Done);
     EXPECT_TRUE(transport.seen);
 }
+
+// A log that fails during the run: the result-9 window counts as sent only the mails still
+// held sent (not one a shift took back), and the uncertain ones neither as sent nor as
+// without a mail.
+TEST(SendRun, LogThatFailsCountsNeitherTakenBackNorUncertainMailsAsSent)
+{
+    const QString b = kThree[1];
+    const QString c = kThree[2];
+    const QString d = QStringLiteral("d@example.com");
+    const auto shiftTakingBack = [&](bool accepted) {
+        SmtpResult shift = FakeTransport::failed(QStringLiteral("Der Mailserver hat außer der Reihe geantwortet."));
+        shift.fault = SmtpFault::ReplyOutOfTurn;
+        shift.takenBack = SmtpAnsweredMail{b, accepted, accepted ? QByteArray("250 ok") : QByteArray("554 no")};
+        return shift;
+    };
+    SmtpResult noAnswer = FakeTransport::failed(QStringLiteral("Connection closed by the server."));
+    noAnswer.mailUncertain = true;
+    struct Row {
+        const char* name;
+        QList<SmtpResult> toB;
+        SmtpResult toC;
+        int sent;
+        QStringList uncertain;
+        int without;
+    };
+    const QList<Row> rows{
+        {"b accepted, then taken back", {}, shiftTakingBack(true), 1, {b}, 2},
+        {"b refused, then taken back",
+         {FakeTransport::rejected(QStringLiteral("554 no"))},
+         shiftTakingBack(false),
+         1,
+         {b},
+         2},
+        {"c without an answer to its end", {}, noAnswer, 2, {c}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto run = [&](rlim_t room) {
+            QTemporaryDir dir;
+            const QString logPath = dir.filePath(QStringLiteral("News_08122026_1.log"));
+            QFile(logPath).open(QIODevice::WriteOnly);
+            FakeTransport transport;
+            transport.announcesAuth = false;
+            transport.script[QStringLiteral("send ") + b] = row.toB;
+            transport.script[QStringLiteral("send ") + c] = {row.toC};
+            FakeSource source(kThree + QStringList{d});
+            RecordingReporter reporter;
+            {
+                const FileSizeLimit limit(room);
+                SendRun(settingsLoggingTo(logPath), transport, source, reporter, fixedClock).execute();
+            }
+            return std::pair{reporter.outcome, fileBytes(logPath)};
+        };
+        const QByteArray whole = run(RLIM_INFINITY).second;
+        // The log fills up at d's entry, after everything the row is about.
+        const qsizetype dEntry = whole.indexOf("  Versenden der Nachricht an \"d@example.com\"");
+        ASSERT_GT(dEntry, 0) << whole.constData();
+        const SendRunOutcome outcome = run(rlim_t(dEntry)).first;
+        EXPECT_EQ(outcome.result, SendResult::LogIncomplete);
+        EXPECT_EQ(outcome.mailsSent, row.sent);
+        EXPECT_EQ(outcome.uncertainRecipients, row.uncertain);
+        EXPECT_EQ(outcome.recipientsWithoutMail, row.without);
+        EXPECT_EQ(outcome.unloggedRecipients, QStringList());
+    }
+}
