@@ -21,7 +21,8 @@
 // others are doubts, told first: a stray quote may have joined or split the file's records.
 enum class QuoteOutcome {
     Joined,              // a quoted value closes on a later line: its lines are one value
-    RecordLines,         // Joined, but lines of the value, each read on its own, have the title's fields
+    RecordLines,         // Joined, but lines of the value, each read on its own, have the title's
+                         // fields (the closing line exactly as many), one of them visible
     NotClosed,           // no quote closes the value within kMaxRecordChars: the line is read on its own
     TooManyFields,       // taken as one, the record would have more fields than the title: its lines are
                          // read one by one

@@ -137,18 +137,24 @@ public:
 
 private:
     // A line within a quoted value that closes at close is a record of its own when the value
-    // took separators of it and, read on its own, it has the title's number of fields. So the
-    // line "GmbH\";a@example.org;\"Notiz" between two values over lines is none.
+    // took separators of it and, read on its own, it has a visible field and the title's number
+    // of fields: at least that many for a line within the value; exactly that many for the
+    // closing line, whose count adds the record's fields behind the value to the value's own (a
+    // note in the first column whose last line holds a ";" gives one more). So neither the line
+    // "GmbH\";a@example.org;\"Notiz" between two values over lines, nor such a closing line, nor a
+    // note's line of separators only is one.
     bool isOwnRecord(int line, qsizetype close) const
     {
         if (m_titleColumns < 2)
             return false;
+        const bool closing = end(line) >= close;
         const qsizetype within = std::min(end(line), close) - start(line);
         if (!lineText(line).first(within).contains(kSeparator))
             return false;
-        int fields = 0;
-        forEachField(lineText(line), [&](int, qsizetype, qsizetype) { ++fields; });
-        return fields >= m_titleColumns;
+        QStringList fields;
+        SplitCsvLine(lineText(line), fields);
+        const bool titleFields = closing ? fields.size() == m_titleColumns : fields.size() >= m_titleColumns;
+        return titleFields && std::any_of(fields.cbegin(), fields.cend(), HasVisibleChar);
     }
 
     static CsvQuoteNote note(int first, int last, QuoteOutcome outcome, const QuoteSeen& quote)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -217,4 +218,36 @@ TEST(CsvPythonReading, ExportsGiveTheRecordsOfPythonsCsvModule)
             }
         }
     }
+}
+
+// A Calc export whose first column is a note: its records equal Python's, and of its notes only
+// the one with a line of the title's number of addresses is doubted, not the ones whose last
+// line's ";" adds to the record behind it or that hold a line of separators only.
+TEST(CsvPythonReading, ANoteInTheFirstColumnIsDoubtedOnlyForALineLikeARecord)
+{
+    const QString path = QStringLiteral(KUB_TEST_FIXTURES "/addressbook/calc-note-first.csv");
+    FieldMapping mapping = UnmappedFields();
+    mapping[static_cast<size_t>(RecipientField::BFormel)] = 0;
+    mapping[static_cast<size_t>(RecipientField::Name)] = 1;
+    mapping[static_cast<size_t>(RecipientField::Email)] = 2;
+    const QJsonArray expected = pythonRecords(mapping, {path + QStringLiteral(":utf-8")});
+    ASSERT_EQ(expected.size(), 1);
+    const QJsonArray want = expected.at(0).toArray();
+
+    const CsvLines lines = LoadCsvFile(path);
+    TFDBData records;
+    QList<int> rejected;
+    ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected), CsvReadResult::Records);
+    ASSERT_EQ(records.size(), want.size());
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        for (int field = 0; field < kRecipientFieldCount; ++field)
+            EXPECT_EQ(records.at(r).text(field), want.at(r).toArray().at(field).toString()) << "record " << r + 1;
+    }
+    // Per note: the line it starts on, what it tells, the lines that would be records.
+    QList<std::tuple<int, QuoteOutcome, QList<int>>> notes;
+    for (const CsvQuoteNote& note : lines.quoteNotes())
+        notes.append({note.line, note.outcome, note.ownRecords});
+    const QList<std::tuple<int, QuoteOutcome, QList<int>>> told{
+        {2, QuoteOutcome::Joined, {}}, {4, QuoteOutcome::RecordLines, {5}}, {7, QuoteOutcome::Joined, {}}};
+    EXPECT_EQ(notes, told);
 }

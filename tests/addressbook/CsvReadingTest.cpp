@@ -164,7 +164,11 @@ TEST(CsvSplitText, LineEndsAndQuotedBreaks)
         {u"h;v\n\"Nord\" B;x\ny", u"1:h;v|2!:\"Nord\" B;x|3:y"},
         // Taken as one, a record with more fields than the titles is read line by line.
         {u"h;v\n\"a\nb\";3;;;", u"1:h;v|2!:\"a|3:b\";3;;;"},
-        {u"h;v\n\"open;1\nx@example.org;2\";3", u"1:h;v|2!:\"open;1\nx@example.org;2\";3"},
+        // Taken as one it has the title's fields: one record. Its closing line has one field more
+        // than the title, as a note in the first column whose last line holds a ";" has: no
+        // record of its own; with the title's fields it is one.
+        {u"h;v\n\"open;1\nx@example.org;2\";3", u"1:h;v|2:\"open;1\nx@example.org;2\";3"},
+        {u"h;v;w\n\"open;1\nx@example.org;2\";3", u"1:h;v;w|2!:\"open;1\nx@example.org;2\";3"},
         // A first line "sep=;" declares the separator and is no line of the records.
         {u"sep=;\r\nh;v\r\n1;2", u"2:h;v|3:1;2"},
         {u"SEP=;\nh", u"2:h"},
