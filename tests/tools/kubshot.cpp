@@ -6,7 +6,7 @@
 // logview, logs, print (the viewer's print options), preview (the viewer's print preview),
 // template (the template dialog with its preview), filedialog (Qt's file dialog in detail view),
 // status (a send run's status window after its log filled up), importcheck (the import's preview
-// with its notes on quotes).
+// with its notes on quotes), importnotes (the same with 30 notes over lines and two stray quotes).
 #include "addressbook/CsvReading.h"
 #include "addressbook/ImpCheckForm.h"
 #include "app/Main.h"
@@ -212,6 +212,33 @@ std::unique_ptr<QWidget> openWindow(const QString& name)
         check->ShowNotes(QuoteNotes(lines, recordLines));
         return check;
     }
+    if (name == QLatin1String("importnotes")) {
+        // A spreadsheet's export with 30 notes over three lines and, after 25 of them, two stray
+        // quotes whose joined lines look like records of their own.
+        QString text = QStringLiteral("E-Mail;Anrede;Vorname;Name;Firma;Notiz\n");
+        for (int i = 1; i <= 30; ++i) {
+            text += QStringLiteral("kunde%1@example.de;Herr;Vorname%1;Name%1;Firma %1 GmbH;\"Kopien an:\n"
+                                   "kopie1@kunde-verteiler.de; kopie2@kunde-verteiler.de\nEnde\"\n")
+                        .arg(i);
+            if (i == 25 || i == 28)
+                text += QStringLiteral("p%1@example.de;Herr;Vorname;Name;Zur Linde;\"Monitor 24\n"
+                                       "q%1@example.de;Frau;Vorname;Name;Lang KG;Monitore 24\";\n")
+                            .arg(i);
+        }
+        const CsvLines lines(text);
+        FieldMapping mapping = UnmappedFields();
+        mapping[static_cast<size_t>(RecipientField::Email)] = 0;
+        mapping[static_cast<size_t>(RecipientField::Name)] = 3;
+        mapping[static_cast<size_t>(RecipientField::Firma)] = 4;
+        static TFDBData records; // the preview shows them without a copy of its own
+        QList<int> rejected;
+        QList<int> recordLines;
+        ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines);
+        auto check = std::make_unique<TImpCheckForm>();
+        check->FillRows(records);
+        check->ShowNotes(QuoteNotes(lines, recordLines));
+        return check;
+    }
     if (name == QLatin1String("status")) {
         // A send run whose log reached the size limit for files: the recipients left, the mails sent, the one the log
         // misses and one whose acceptance is not certain.
@@ -251,7 +278,7 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: kubshot "
                              "screen|about|splash|main|menu|settings|connection|picker|backup|restore|logview|logs|"
-                             "print|preview|template|filedialog|status "
+                             "print|preview|template|filedialog|status|importcheck|importnotes "
                              "OUT.png [SECONDS]\n");
         return 2;
     }
