@@ -99,6 +99,24 @@ QString writeSampleLogs()
     return first;
 }
 
+// The import's preview of text with the columns of firm, name and address mapped.
+std::unique_ptr<QWidget> importPreview(const QString& text, int firma, int name, int email)
+{
+    const CsvLines lines(text);
+    FieldMapping mapping = UnmappedFields();
+    mapping[static_cast<size_t>(RecipientField::Firma)] = firma;
+    mapping[static_cast<size_t>(RecipientField::Name)] = name;
+    mapping[static_cast<size_t>(RecipientField::Email)] = email;
+    static TFDBData records; // the preview shows them without a copy of its own
+    QList<int> rejected;
+    QList<int> recordLines;
+    ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines);
+    auto check = std::make_unique<TImpCheckForm>();
+    check->FillRows(records);
+    check->ShowNotes(QuoteNotes(lines, recordLines));
+    return check;
+}
+
 std::unique_ptr<QWidget> openWindow(const QString& name)
 {
     if (name == QLatin1String("about"))
@@ -193,24 +211,13 @@ std::unique_ptr<QWidget> openWindow(const QString& name)
     }
     if (name == QLatin1String("importcheck")) {
         // The import's preview of a file with a stray quote and a note over lines.
-        const CsvLines lines(
+        return importPreview(
             QStringLiteral("Firma;Name;Email;Notiz\n"
                            "Baumschule Nord;Meier;meier@example.org;\"Rückruf erbeten\n"
                            "Lang KG;Lang;lang@example.org;Monitore 24\";\n"
                            "Bäckerei Korn;Korn;korn@example.org;\"Öffnung: Mo; Di; Mi\nnach Absprache\"\n"
-                           "Schulz GmbH;Schulz;schulz@example.org;kurz\n"));
-        FieldMapping mapping = UnmappedFields();
-        mapping[static_cast<size_t>(RecipientField::Firma)] = 0;
-        mapping[static_cast<size_t>(RecipientField::Name)] = 1;
-        mapping[static_cast<size_t>(RecipientField::Email)] = 2;
-        static TFDBData records; // the preview shows them without a copy of its own
-        QList<int> rejected;
-        QList<int> recordLines;
-        ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines);
-        auto check = std::make_unique<TImpCheckForm>();
-        check->FillRows(records);
-        check->ShowNotes(QuoteNotes(lines, recordLines));
-        return check;
+                           "Schulz GmbH;Schulz;schulz@example.org;kurz\n"),
+            0, 1, 2);
     }
     if (name == QLatin1String("importnotes")) {
         // A spreadsheet's export with 30 notes over three lines and, after 25 of them, two stray
@@ -225,19 +232,7 @@ std::unique_ptr<QWidget> openWindow(const QString& name)
                                        "q%1@example.de;Frau;Vorname;Name;Lang KG;Monitore 24\";\n")
                             .arg(i);
         }
-        const CsvLines lines(text);
-        FieldMapping mapping = UnmappedFields();
-        mapping[static_cast<size_t>(RecipientField::Email)] = 0;
-        mapping[static_cast<size_t>(RecipientField::Name)] = 3;
-        mapping[static_cast<size_t>(RecipientField::Firma)] = 4;
-        static TFDBData records; // the preview shows them without a copy of its own
-        QList<int> rejected;
-        QList<int> recordLines;
-        ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines);
-        auto check = std::make_unique<TImpCheckForm>();
-        check->FillRows(records);
-        check->ShowNotes(QuoteNotes(lines, recordLines));
-        return check;
+        return importPreview(text, 4, 3, 0);
     }
     if (name == QLatin1String("status")) {
         // A send run whose log reached the size limit for files: the recipients left, the mails sent, the one the log
