@@ -10,6 +10,7 @@
 #           template (the template dialog with its preview), filedialog (Qt's file dialog, detail view),
 #           status (a send run's status window after its log filled up),
 #           importcheck (the import's preview with its notes on quotes),
+#           importnotes (the same with 30 notes over lines and two stray quotes among them),
 #           walk (every window of the acceptance walk, one PNG each, into the folder OUT),
 #           nodatabase (the real program started without its database folder, under the openbox
 #           window manager: the screen while the start's box is up)

@@ -156,11 +156,18 @@ ImportNotes QuoteNotes(const CsvLines& lines, const QList<int>& recordLines)
     for (const CsvQuoteNote& note : notes) {
         // recordLines is in file order: the records that start on the note's lines.
         const auto first = std::lower_bound(recordLines.cbegin(), recordLines.cend(), note.line);
-        for (auto at = first; at != recordLines.cend() && *at <= note.lastLine; ++at)
-            result.records.append(at - recordLines.cbegin());
+        auto end = first;
+        for (; end != recordLines.cend() && *end <= note.lastLine; ++end)
+            result.records.append(end - recordLines.cbegin());
         const QString span = linesText(note.line, note.lastLine);
         QString where;
-        if (first != recordLines.cend() && *first == note.line)
+        // Lines read each for itself are as many records.
+        if (end - first > 1 && *first == note.line)
+            where = QStringLiteral("Datensätze %1 bis %2 (%3)")
+                        .arg(first - recordLines.cbegin() + 1)
+                        .arg(end - recordLines.cbegin())
+                        .arg(span);
+        else if (first != recordLines.cend() && *first == note.line)
             where = QStringLiteral("Datensatz %1 (%2)").arg(first - recordLines.cbegin() + 1).arg(span);
         else if (note.line == lines.number(0))
             where = QStringLiteral("Titelzeile (%1)").arg(span);

@@ -5,6 +5,7 @@
 #include "backup/RemovalProblem.h"
 #include "backup/RestoreRecord.h"
 #include "backup/WorkFolderOverlap.h"
+#include "core/DatabaseLockNote.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystems.h"
 
@@ -174,6 +175,10 @@ private:
             // Nothing is said and nothing remembered: the next start checks once the program's
             // connect has rolled the other program's journal back.
             if (found.state == State::Pending)
+                return;
+            // Another program keeps the connect out (in WAL mode the check reads past it): the
+            // connect's box names it, and a later start tells of "ADS_OLD".
+            if (found.state == State::Intact && DatabaseInUse(m_result.databaseFolder, m_schema, DatabaseUse::Writing))
                 return;
         } else if (told == Told::Incomplete) {
             return;

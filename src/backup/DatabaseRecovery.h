@@ -61,11 +61,12 @@ struct TRecoverySeams {
 // databaseFolder, "ADS_OLD" and their set-aside names. Without a record, a database folder is
 // replaced by an intact "ADS_OLD" only when it is missing, lacks a file or the engine reports it
 // damaged; one that is busy, locked or unreadable stays, and a journal the connect rolls back is
-// no damage. Such an "ADS_OLD" is checked and told of once; later starts cost a look at the
-// files. Every move is written to the record before it is made, so a start interrupted in turn
-// is finished by the next. Nothing is deleted but "Tmp"; nothing is touched when databaseFolder
-// is empty, no absolute path of the file system (IsFileSystemPath) or overlaps a work folder.
-// Main thread only.
+// no damage. Such an "ADS_OLD" is checked and told of once, not while another program keeps
+// the connect out (its box says so); later starts cost a look at the files. Every move is
+// written to the record before it is made, so a start interrupted in turn is finished by the
+// next. Nothing is deleted but "Tmp"; nothing is touched when databaseFolder is empty, no
+// absolute path of the file system (IsFileSystemPath) or overlaps a work folder. Main thread
+// only.
 TDatabaseRecovery RecoverDatabaseFolder(const QString& databaseFolder, const DbSchema& schema,
                                         TRecoverySeams seams = {});
 

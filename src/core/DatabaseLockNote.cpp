@@ -47,3 +47,8 @@ QString DatabaseUseNote(const QString& folder, const DbSchema& schema, DatabaseU
            (request == LockRequest::StartAgain ? QStringLiteral("starten Sie kubNEWSLETTER danach erneut.")
                                                : QStringLiteral("versuchen Sie es danach erneut."));
 }
+
+bool DatabaseInUse(const QString& folder, const DbSchema& schema, DatabaseUse use)
+{
+    return !finding(folder, schema, use).isEmpty();
+}

@@ -23,3 +23,6 @@ enum class LockRequest { StartAgain, TryAgain };
 // that says so and names the processes, followed by the request; else empty. A lock is no fault
 // of the database and goes once the holder ends. Main thread.
 QString DatabaseUseNote(const QString& folder, const DbSchema& schema, DatabaseUse use, LockRequest request);
+
+// Whether another program uses a table file of the database in folder as far as use asks.
+bool DatabaseInUse(const QString& folder, const DbSchema& schema, DatabaseUse use);

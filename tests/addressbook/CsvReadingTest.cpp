@@ -313,7 +313,7 @@ TEST(CsvSplitText, AQuotedValueIsReadAsWrittenAndEveryDoubtIsNamed)
          title + QStringLiteral("Meier;meier@example.org;\"Rückruf\nLang;24\";lang@example.org\n") + last,
          {QStringLiteral("Meier|meier@example.org|\"Rückruf"), QStringLiteral("Lang|24\"|lang@example.org"),
           lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 3), Spalte „Notiz“: Bitte prüfen Sie die "
+         kNotesHeading + QStringLiteral("Datensätze 1 bis 2 (Zeilen 2 bis 3), Spalte „Notiz“: Bitte prüfen Sie die "
                                         "Anführungszeichen in Zeile 2: Das Anführungszeichen am Anfang des Wertes "
                                         "wird erst in Zeile 3 geschlossen; als ein Datensatz gelesen, hätte er mehr "
                                         "Felder als die Titelzeile, und die Zeilen 2 bis 3 wurden jeweils für sich "
@@ -323,7 +323,7 @@ TEST(CsvSplitText, AQuotedValueIsReadAsWrittenAndEveryDoubtIsNamed)
          title + QStringLiteral("Meier;meier@example.org;\"kurz\n") + huge + QStringLiteral("\nende\"\n") + last,
          {QStringLiteral("Meier|meier@example.org|\"kurz"), QString(70, u'x') + QStringLiteral("||Sehr geehrte(r)"),
           QStringLiteral("ende\"||Sehr geehrte(r)"), lastRecord},
-         kNotesHeading + QStringLiteral("Datensatz 1 (Zeilen 2 bis 4), Spalte „Notiz“: Bitte prüfen Sie die "
+         kNotesHeading + QStringLiteral("Datensätze 1 bis 3 (Zeilen 2 bis 4), Spalte „Notiz“: Bitte prüfen Sie die "
                                         "Anführungszeichen in Zeile 2: Das Anführungszeichen am Anfang des Wertes "
                                         "wird erst in Zeile 4 nach mehr als 65.536 Zeichen geschlossen; es bleibt im "
                                         "Wert, und die Zeilen 2 bis 4 wurden jeweils für sich gelesen.\r\n"

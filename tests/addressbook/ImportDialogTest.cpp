@@ -286,14 +286,15 @@ TEST_F(ImportDialog, AQuoteLeftOpenIsNotedForThePreviewWithItsLines)
     EXPECT_EQ(records[0].text(RecipientField::Email), QStringLiteral("meier@x.org"));
     EXPECT_EQ(records[2].text(RecipientField::Email), QStringLiteral("m@x.org"));
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(form.Notes().text.toStdString(),
-              QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\nDatensatz 1 "
-                             "(Zeilen 2 bis 4), Spalte „Name“: Bitte prüfen Sie die Anführungszeichen in Zeile 2: Das "
-                             "Anführungszeichen am Anfang des Wertes wird erst in Zeile 4 geschlossen; als ein "
-                             "Datensatz gelesen, hätte er mehr Felder als die Titelzeile, und die Zeilen 2 bis 4 "
-                             "wurden jeweils für sich gelesen; ein Anführungszeichen, das kein Feld schließt, bleibt "
-                             "im Wert.")
-                  .toStdString());
+    EXPECT_EQ(
+        form.Notes().text.toStdString(),
+        QStringLiteral("Bitte prüfen Sie die markierten Datensätze, bevor Sie importieren:\r\nDatensätze 1 "
+                       "bis 3 (Zeilen 2 bis 4), Spalte „Name“: Bitte prüfen Sie die Anführungszeichen in Zeile 2: Das "
+                       "Anführungszeichen am Anfang des Wertes wird erst in Zeile 4 geschlossen; als ein "
+                       "Datensatz gelesen, hätte er mehr Felder als die Titelzeile, und die Zeilen 2 bis 4 "
+                       "wurden jeweils für sich gelesen; ein Anführungszeichen, das kein Feld schließt, bleibt "
+                       "im Wert.")
+            .toStdString());
     EXPECT_EQ(form.Notes().records, (QList<qsizetype>{0, 1, 2}));
 }
 

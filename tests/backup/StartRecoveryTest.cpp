@@ -222,35 +222,39 @@ TEST(StartRecoveryTest, WithoutARecordOnlyFactsReplaceTheDatabase)
     }
 }
 
-// Another program holds an intact database under a lock while the program starts beside a
-// leftover "ADS_OLD": nothing is renamed, not a byte changes, and one box, the connect's, says in
-// German who holds it.
+// Another program holds an intact database (a writer or an idle reader, in rollback-journal and
+// in WAL mode) while the program starts beside a leftover "ADS_OLD": nothing is renamed, not a
+// table byte changes, and one box, the connect's, says in German who holds it.
 TEST(StartRecoveryTest, ADatabaseLockedByAnotherProgramStaysInPlace)
 {
-    LeftOver c;
-    const QString table = c.db.folder() + QStringLiteral("/Adressen.ADT");
-    LockingProcess holder;
-    ASSERT_TRUE(holder.lock(table)) << holder.error().toStdString();
-    const auto current = folderHashes(c.db.folder());
-    const auto previous = folderHashes(c.old);
+    for (const QStringList& hold : HoldsThatKeepWritersOut()) {
+        SCOPED_TRACE(hold.join(QStringLiteral("; ")).toStdString());
+        LeftOver c;
+        const QString table = c.db.folder() + QStringLiteral("/Adressen.ADT");
+        LockingProcess holder;
+        ASSERT_TRUE(holder.lock(table, hold)) << holder.error().toStdString();
+        const QByteArray tableBytes = fileHash(table);
+        const auto previous = folderHashes(c.old);
 
-    const QStringList told = c.start(true);
+        const QStringList told = c.start(true);
 
-    EXPECT_EQ(folderHashes(c.db.folder()), current);
-    EXPECT_EQ(folderHashes(c.old), previous);
-    EXPECT_EQ(c.keptAside(), QStringList());
-    EXPECT_EQ(told, QStringList{QStringLiteral("#49 Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis ") +
-                                quoted(c.db.folder()) +
-                                QStringLiteral(" wird von einem anderen Programm gesperrt (Prozess ") +
-                                QString::number(holder.processId()) +
-                                QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und starten Sie "
-                                               "kubNEWSLETTER danach erneut.")});
+        EXPECT_EQ(fileHash(table), tableBytes);
+        EXPECT_EQ(folderHashes(c.old), previous);
+        EXPECT_EQ(c.keptAside(), QStringList());
+        EXPECT_EQ(told, QStringList{QStringLiteral("#49 Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis ") +
+                                    quoted(c.db.folder()) +
+                                    QStringLiteral(" wird von einem anderen Programm gesperrt (Prozess ") +
+                                    QString::number(holder.processId()) +
+                                    QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und starten Sie "
+                                                   "kubNEWSLETTER danach erneut.")});
 
-    ASSERT_TRUE(holder.release());
-    // Once the lock is gone the database is found intact, and still nothing moves.
-    EXPECT_EQ(c.start().size(), 1);
-    EXPECT_EQ(folderHashes(c.db.folder()), current);
-    EXPECT_EQ(folderHashes(c.old), previous);
+        ASSERT_TRUE(holder.release());
+        // Once the lock is gone the database is found intact, "ADS_OLD" is told of, and still
+        // nothing moves.
+        EXPECT_EQ(c.start().size(), 1);
+        EXPECT_EQ(folderHashes(c.old), previous);
+        EXPECT_EQ(c.keptAside(), QStringList());
+    }
 }
 
 // A restore's record that names another folder than the settings (a user's folder of

@@ -6,7 +6,7 @@
 // logview, logs, print (the viewer's print options), preview (the viewer's print preview),
 // template (the template dialog with its preview), filedialog (Qt's file dialog in detail view),
 // status (a send run's status window after its log filled up), importcheck (the import's preview
-// with its notes on quotes).
+// with its notes on quotes), importnotes (the same with 30 notes over lines and two stray quotes).
 #include "addressbook/CsvReading.h"
 #include "addressbook/ImpCheckForm.h"
 #include "app/Main.h"
@@ -97,6 +97,24 @@ QString writeSampleLogs()
         file.write("Verbindung getrennt.\r\nErgebnis: Alle Mails wurden gesendet.\r\n");
     }
     return first;
+}
+
+// The import's preview of text with the columns of firm, name and address mapped.
+std::unique_ptr<QWidget> importPreview(const QString& text, int firma, int name, int email)
+{
+    const CsvLines lines(text);
+    FieldMapping mapping = UnmappedFields();
+    mapping[static_cast<size_t>(RecipientField::Firma)] = firma;
+    mapping[static_cast<size_t>(RecipientField::Name)] = name;
+    mapping[static_cast<size_t>(RecipientField::Email)] = email;
+    static TFDBData records; // the preview shows them without a copy of its own
+    QList<int> rejected;
+    QList<int> recordLines;
+    ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines);
+    auto check = std::make_unique<TImpCheckForm>();
+    check->FillRows(records);
+    check->ShowNotes(QuoteNotes(lines, recordLines));
+    return check;
 }
 
 std::unique_ptr<QWidget> openWindow(const QString& name)
@@ -193,24 +211,28 @@ std::unique_ptr<QWidget> openWindow(const QString& name)
     }
     if (name == QLatin1String("importcheck")) {
         // The import's preview of a file with a stray quote and a note over lines.
-        const CsvLines lines(
+        return importPreview(
             QStringLiteral("Firma;Name;Email;Notiz\n"
                            "Baumschule Nord;Meier;meier@example.org;\"Rückruf erbeten\n"
                            "Lang KG;Lang;lang@example.org;Monitore 24\";\n"
                            "Bäckerei Korn;Korn;korn@example.org;\"Öffnung: Mo; Di; Mi\nnach Absprache\"\n"
-                           "Schulz GmbH;Schulz;schulz@example.org;kurz\n"));
-        FieldMapping mapping = UnmappedFields();
-        mapping[static_cast<size_t>(RecipientField::Firma)] = 0;
-        mapping[static_cast<size_t>(RecipientField::Name)] = 1;
-        mapping[static_cast<size_t>(RecipientField::Email)] = 2;
-        static TFDBData records; // the preview shows them without a copy of its own
-        QList<int> rejected;
-        QList<int> recordLines;
-        ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines);
-        auto check = std::make_unique<TImpCheckForm>();
-        check->FillRows(records);
-        check->ShowNotes(QuoteNotes(lines, recordLines));
-        return check;
+                           "Schulz GmbH;Schulz;schulz@example.org;kurz\n"),
+            0, 1, 2);
+    }
+    if (name == QLatin1String("importnotes")) {
+        // A spreadsheet's export with 30 notes over three lines and, after 25 of them, two stray
+        // quotes whose joined lines look like records of their own.
+        QString text = QStringLiteral("E-Mail;Anrede;Vorname;Name;Firma;Notiz\n");
+        for (int i = 1; i <= 30; ++i) {
+            text += QStringLiteral("kunde%1@example.de;Herr;Vorname%1;Name%1;Firma %1 GmbH;\"Kopien an:\n"
+                                   "kopie1@kunde-verteiler.de; kopie2@kunde-verteiler.de\nEnde\"\n")
+                        .arg(i);
+            if (i == 25 || i == 28)
+                text += QStringLiteral("p%1@example.de;Herr;Vorname;Name;Zur Linde;\"Monitor 24\n"
+                                       "q%1@example.de;Frau;Vorname;Name;Lang KG;Monitore 24\";\n")
+                            .arg(i);
+        }
+        return importPreview(text, 4, 3, 0);
     }
     if (name == QLatin1String("status")) {
         // A send run whose log reached the size limit for files: the recipients left, the mails sent, the one the log
@@ -251,7 +273,7 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: kubshot "
                              "screen|about|splash|main|menu|settings|connection|picker|backup|restore|logview|logs|"
-                             "print|preview|template|filedialog|status "
+                             "print|preview|template|filedialog|status|importcheck|importnotes "
                              "OUT.png [SECONDS]\n");
         return 2;
     }
