@@ -127,6 +127,8 @@ BackupBox BackupResultBox(const BackupResult& r)
                            (r.message.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + r.message)};
     case BackupOutcome::DatabaseLocked:
         return {Error, r.message + QStringLiteral("\r\n\r\nDie Datenbank bleibt unverändert.")};
+    case BackupOutcome::BackupLocked:
+        return {Error, r.message + QStringLiteral("\r\n\r\nEs wurde keine Sicherung erstellt.")};
     case BackupOutcome::InvalidDatabase:
         return {Error, QStringLiteral("Die Sicherungsdatei enthält keine gültige Datenbank!\r\n\r\n") + r.message};
     }

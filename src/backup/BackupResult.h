@@ -38,7 +38,8 @@ enum class BackupOutcome {
     NotSynced,         //
     InvalidDatabase,   // message
     RecordNotWritten,  // file (the restore's record), message (why not, when known)
-    DatabaseLocked,    // message: who uses the database (DatabaseUseNote)
+    DatabaseLocked,    // message: who uses the database (DatabaseUseNote); a restore's refusal
+    BackupLocked,      // message: who uses the database; a backup's refusal
 };
 
 struct BackupResult {

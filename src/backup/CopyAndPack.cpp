@@ -87,7 +87,7 @@ BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& pro
     if (const QString note =
             DatabaseUseNote(db.live.connectPath(), db.live.schema(), DatabaseUse::Writing, LockRequest::TryAgain);
         !note.isEmpty())
-        return {.outcome = BackupOutcome::DatabaseLocked, .message = note};
+        return {.outcome = BackupOutcome::BackupLocked, .message = note};
     const QString source = db.live.connectPath() + u'/';
     const QString target = destDir + u'/';
     try {

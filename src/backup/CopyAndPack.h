@@ -29,7 +29,7 @@ struct TCopyAndPackSeams {
 // Copies the database files (TDBFiles) from the live connection's folder into destDir, the table
 // files as consistent copies taken from the live connection, and packs each table there on the
 // copy connection. The database folder is only read. A database that another program writes or
-// holds in WAL mode is refused first (DatabaseLocked, naming the program). Draws on progress and polls its cancel.
+// holds in WAL mode is refused first (BackupLocked, naming the program). Draws on progress and polls its cancel.
 // Returns BackedUp when done, else the failure or Cancelled; the views follow their controls
 // again and the copy connection is closed on every way out. Main thread only.
 BackupResult CopyAndPackDatabase(const TBackupDatabase& db, IBackupProgress& progress, const QString& destDir,

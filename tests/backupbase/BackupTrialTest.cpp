@@ -44,7 +44,7 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramLocksSaysSoInGerman)
         QStringLiteral("Die Datei \"Adressen.ADT\" der Datenbank im Verzeichnis \"") + db.folder() +
         QStringLiteral("\" wird von einem anderen Programm gesperrt (Prozess ") + QString::number(writer.processId()) +
         QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach "
-                       "erneut.\r\n\r\nDie Datenbank bleibt unverändert.");
+                       "erneut.\r\n\r\nEs wurde keine Sicherung erstellt.");
 
     EXPECT_EQ(writer.finish(), QByteArrayLiteral("Neu"));
     EXPECT_FALSE(result.succeeded());
@@ -71,7 +71,7 @@ TEST(BackupTrialTest, ABackupOfADatabaseAnotherProgramWritesOrHoldsInWalModeSays
                       QStringLiteral("\" wird von einem anderen Programm gesperrt (Prozess ") +
                       QString::number(holder.processId()) +
                       QStringLiteral(" (python3)). Bitte beenden Sie das andere Programm und versuchen Sie es danach "
-                                     "erneut.\r\n\r\nDie Datenbank bleibt unverändert."));
+                                     "erneut.\r\n\r\nEs wurde keine Sicherung erstellt."));
         EXPECT_TRUE(QDir(t.dest).isEmpty()) << "a file was copied";
         EXPECT_TRUE(holder.release());
     }
