@@ -304,12 +304,15 @@ QString DatabaseRecoveryText(const TDatabaseRecovery& r)
     switch (r.kind) {
     case Kind::Nothing:
         break;
-    case Kind::Recovered:
-        return introText(r) + QStringLiteral("Die vorherige Datenbank aus ") + quoted(r.previous) +
-               QStringLiteral(" wurde wieder nach ") + quoted(r.databaseFolder) + QStringLiteral(" verschoben.") +
-               (r.keptAside.isEmpty() ? QString()
-                                      : QStringLiteral("\r\n\r\n") + setAsideText(r) + QStringLiteral(" wurde in ") +
-                                            quoted(r.keptAside) + QStringLiteral(" umbenannt."));
+    case Kind::Recovered: {
+        QString text = introText(r) + QStringLiteral("Die vorherige Datenbank aus ") + quoted(r.previous) +
+                       QStringLiteral(" wurde wieder nach ") + quoted(r.databaseFolder) +
+                       QStringLiteral(" verschoben.");
+        if (!r.keptAside.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + setAsideText(r) + QStringLiteral(" wurde in ") + quoted(r.keptAside) +
+                    QStringLiteral(" umbenannt.");
+        return text;
+    }
     case Kind::PreviousIncomplete:
         return introText(r) + QStringLiteral("Das Verzeichnis ") + quoted(r.previous) +
                QStringLiteral(" aus einem früheren Einspielen enthält ebenfalls keine vollständige Datenbank. "
