@@ -50,6 +50,18 @@ QString shownRecord(const TRecipientMailData& record)
     return values.join(u'|');
 }
 
+// The records read from lines, each as "Name|Email", one a line; recordLines gets their lines.
+std::string namesAndAddresses(const CsvLines& lines, const FieldMapping& mapping, QList<int>& recordLines)
+{
+    TFDBData records;
+    QList<int> rejected;
+    EXPECT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
+    QStringList got;
+    for (const TRecipientMailData& record : records)
+        got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
+    return got.join(u'\n').toStdString();
+}
+
 } // namespace
 
 // Every recipient arrives whole, and no note's line becomes a record of its own, whatever the
@@ -128,14 +140,8 @@ TEST(CsvSpreadsheetExports, AStrayQuoteBeforeAQuotedCellOnItsLineIsNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const CsvLines lines(title + c.line + after);
-        TFDBData records;
-        QList<int> rejected;
         QList<int> recordLines;
-        ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
-        QStringList got;
-        for (const TRecipientMailData& record : records)
-            got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
-        EXPECT_EQ(got.join(u'\n').toStdString(), c.records);
+        EXPECT_EQ(namesAndAddresses(lines, mapping, recordLines), c.records);
         const ImportNotes notes = QuoteNotes(lines, recordLines);
         EXPECT_EQ(notes.records, c.named);
         EXPECT_TRUE(notes.text.contains(QStringLiteral("Bitte prüfen Sie die Anführungszeichen in Zeile 2")));
@@ -260,14 +266,8 @@ TEST(CsvSpreadsheetExports, AStrayQuoteClosedByAnInchMarkOnTheNextLineKeepsThatL
         FieldMapping mapping = UnmappedFields();
         mapping[static_cast<size_t>(RecipientField::Name)] = 0;
         mapping[static_cast<size_t>(RecipientField::Email)] = c.emailColumn;
-        TFDBData records;
-        QList<int> rejected;
         QList<int> recordLines;
-        ASSERT_EQ(ReadImportRecords(lines, records, mapping, nullptr, rejected, &recordLines), CsvReadResult::Records);
-        QStringList got;
-        for (const TRecipientMailData& record : records)
-            got.append(record.text(RecipientField::Name) + u'|' + record.text(RecipientField::Email));
-        EXPECT_EQ(got.join(u'\n').toStdString(), c.records);
+        EXPECT_EQ(namesAndAddresses(lines, mapping, recordLines), c.records);
         EXPECT_EQ(QuoteNotes(lines, recordLines).records, (QList<qsizetype>{0, 1}));
     }
 }
